@@ -1,0 +1,59 @@
+#pragma once
+
+// Command packets: the checksum, the send path, and the builders behind the Packet Controller's buttons.
+// A builder returns the packet under construction (its last byte a placeholder that the send path
+// replaces with the Sum), or nothing when the packet would address a servo ID outside 0 to 255: such an
+// ID is refused rather than cut to its low byte and sent to some other servo.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace platform {
+class SerialPort;
+}
+
+namespace controller {
+
+// The packet as it goes on the wire: bytes 1 to n-1 unchanged, then the XOR of bytes 3 to n-1 in place
+// of byte n. A packet of two bytes or fewer is followed by one 00 byte instead.
+QByteArray WithCheckSum(const QByteArray& packet);
+// Whether the last byte is the XOR of the bytes from the third to the one before the last.
+bool IsCheckSumOK(const QByteArray& packet);
+// The send path: the packet with its Sum written to the port, returning once it has left (bounded).
+void SendPacket(platform::SerialPort& port, const QByteArray& packet);
+
+// What the servo ID box names. Without a blank: one servo (`sid` at least 1) and `ids` unset, so the
+// previous list stays. With blanks: `sid` 0 and `ids` the list, index 0 unused, one entry per
+// blank-separated field (an empty field gives 0), each kept as typed.
+struct ServoSelection {
+    qint32 sid = 1;
+    std::optional<QList<qint32>> ids;
+};
+ServoSelection ParseServoIds(const QString& text);
+
+std::optional<QByteArray> RestartPacket(qint32 sid);
+std::optional<QByteArray> InitializePacket(qint32 sid);
+std::optional<QByteArray> WriteRomPacket(qint32 sid);
+std::optional<QByteArray> ChangeIdPacket(qint32 sid, qint32 newId);
+std::optional<QByteArray> ChangeDirPacket(qint32 sid, qint32 direction);
+std::optional<QByteArray> ChangeBaudPacket(qint32 sid, quint8 code);
+// The servo's code for a line speed: 00 to 09 for 9600 ... 230400 bit/s, 00 for anything else.
+quint8 ServoBaudCode(double rate);
+
+// Torque mode (1 on, 0 off) and goal position from the slider value (0 to 280, 140 meaning 0 degrees):
+// a short packet to `sid` when it is above 0, else one long packet to the IDs of `ids` from index 1 on.
+std::optional<QByteArray> TorquePacket(qint32 sid, const QList<qint32>& ids, qint32 mode);
+std::optional<QByteArray> PositionPacket(qint32 sid, const QList<qint32>& ids, qint32 sliderValue);
+
+// The free packet: hex fields separated by blanks, the third field (when above 0) replaced by `sid`, the
+// last field a placeholder. Nothing when a field is worth more than FF or `sid` does not fit a byte.
+std::optional<QByteArray> FreePacket(const QString& text, qint32 sid);
+
+// The return flag of a row of the "Return:" popup (03, 05, 07, 09, 0B for rows 0 to 4), 0 for any other.
+qint32 ReturnFlagForRow(int row);
+// FA AF, sid, flag, 00, 00, 01 and the placeholder.
+std::optional<QByteArray> ReturnRequestPacket(qint32 sid, qint32 flag);
+
+}  // namespace controller

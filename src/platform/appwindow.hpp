@@ -1,0 +1,58 @@
+#pragma once
+
+// Base of every window of the program: fixed content size, menu handlers registered by item name, and a
+// close that runs the window's Close event exactly once, however often it is asked for.
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class AppWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using MenuHandler = std::function<bool()>;
+
+    explicit AppWindow(QWidget* parent = nullptr);
+
+    // Runs the Open events of the controls and of the window. The registry calls it once, right after the
+    // window has been shown.
+    virtual void RunOpenEvents() {}
+    // Sets the items this window names or enables in the shared menu bar; run whenever the menus are
+    // refreshed while this window is in front.
+    virtual void Event_EnableMenuItems() {}
+
+    // Make visible and bring to the front.
+    void Show();
+
+    bool IsClosing() const { return mClosing; }
+    bool IsClosed() const { return mClosed; }
+
+    bool HasMenuHandler(const QString& itemName) const;
+    // Runs the handler registered under the item name; false when there is none.
+    bool RunMenuHandler(const QString& itemName);
+
+    // The fixed-size area in which the controls are placed at their pixel positions.
+    QWidget* Content() const { return mContent; }
+
+signals:
+    void Closed();
+
+protected:
+    void AddMenuHandler(const QString& itemName, MenuHandler handler);
+    // Title, content size and whether the user may resize the window.
+    void SetUp(const QString& title, int width, int height, bool resizable);
+    // The window's Close event; runs once, while the window still counts as open to the registry.
+    virtual void Event_Close() {}
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* mContent;
+    bool mClosing = false;
+    bool mClosed = false;
+    QHash<QString, MenuHandler> mMenuHandlers;
+};
+
+}  // namespace platform

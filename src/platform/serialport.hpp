@@ -1,0 +1,58 @@
+#pragma once
+
+// The one serial line of the program: a thin layer over QSerialPort with the operations the windows use.
+// Received bytes are kept in our own buffer so they can be looked at without being consumed; only Flush
+// and Consume remove them. Every operation is safe, and silent, while no port is open.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+namespace platform {
+
+class SerialPort : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialPort(QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    // Opens the port at `location` (a device path or a port name) at a whole-number baud rate, 8 data
+    // bits, no parity, one stop bit, no flow control, DTR off. False when it cannot be opened (no such
+    // port, busy, a rate of 0 or below). Opening while a port is open closes that one first.
+    bool Open(const QString& location, qint32 baud);
+    void Close();
+    bool IsOpen() const;
+
+    // Queues the bytes for sending, unchanged and in order.
+    void Write(const QByteArray& bytes);
+    // Returns once everything written has left, or after the bytes' time on the line at the open rate
+    // plus a margin, whichever comes first: a stalled device never freezes the caller.
+    void XmitWait();
+    // Discards every received byte not yet consumed, ours and the driver's.
+    void Flush();
+    // Every received byte not yet consumed, in arrival order; nothing is removed.
+    QByteArray LookAhead() const;
+    // Removes the first `count` received bytes (all of them when count exceeds what is held).
+    void Consume(qsizetype count);
+
+    // The received buffer never holds more than this; the oldest bytes give way.
+    static constexpr qsizetype kMaxBuffered = 1 << 16;
+
+signals:
+    // New bytes have arrived.
+    void DataAvailable();
+    // The device went away (hung up, unplugged); the port has been closed. Raised once per loss.
+    void Lost();
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort* mPort;
+    QByteArray mReceived;
+    qint32 mBaud = 0;
+    qint64 mPendingBytes = 0;
+};
+
+}  // namespace platform

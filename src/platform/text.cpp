@@ -1,0 +1,160 @@
+#include "platform/text.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+double clampFinite(double value) {
+    if (std::isnan(value)) return 0.0;
+    if (std::isinf(value)) return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    return value;
+}
+
+}  // namespace
+
+double Val(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && isBlank(text[i])) ++i;
+
+    if (i + 1 < n && text[i] == u'&' && (text[i + 1] == u'h' || text[i + 1] == u'H')) {
+        // Hexadecimal: accumulate in a double so any number of digits stays defined.
+        double value = 0.0;
+        for (i += 2; i < n; ++i) {
+            const int d = hexDigit(text[i]);
+            if (d < 0) break;
+            value = value * 16.0 + d;
+        }
+        return clampFinite(value);
+    }
+
+    // Decimal: collect the longest prefix of the form [sign] digits [. digits] [e [sign] digits] in ASCII
+    // and let strtod convert it, so the result is the correctly rounded double of the text.
+    std::string number;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) number += static_cast<char>(text[i++].unicode());
+    bool anyDigit = false;
+    while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+        number += static_cast<char>(text[i++].unicode());
+        anyDigit = true;
+    }
+    if (i < n && text[i] == u'.') {
+        number += '.';
+        ++i;
+        while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
+            number += static_cast<char>(text[i++].unicode());
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit) return 0.0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) exponent += static_cast<char>(text[j++].unicode());
+        bool expDigit = false;
+        while (j < n && text[j].unicode() >= u'0' && text[j].unicode() <= u'9') {
+            exponent += static_cast<char>(text[j++].unicode());
+            expDigit = true;
+        }
+        if (expDigit) number += exponent;
+    }
+    return clampFinite(std::strtod(number.c_str(), nullptr));
+}
+
+qint32 ToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<qint32>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(value);  // in range: cuts the fraction toward zero
+}
+
+quint8 LowByte(qint64 value) { return static_cast<quint8>(static_cast<quint64>(value) & 0xFFu); }
+
+QString Str(qint64 value) { return QString::number(value); }
+
+QString Str(double value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0) return QStringLiteral("0");  // also -0.0
+    // Round to 15 significant digits, then print without exponent and without trailing zeros.
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::max(0, 14 - magnitude);
+    QString text = QString::number(value, 'f', std::min(decimals, 340));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0')) text.chop(1);
+        if (text.endsWith(u'.')) text.chop(1);
+    }
+    if (text == u"-0") text = QStringLiteral("0");
+    return text;
+}
+
+QString Hex(quint32 value) { return QString::number(value, 16).toUpper(); }
+
+int CountFields(QStringView text, QStringView separator) {
+    if (text.isEmpty()) return 0;
+    if (separator.isEmpty()) return 1;
+    return static_cast<int>(std::min<qsizetype>(text.count(separator) + 1, std::numeric_limits<int>::max()));
+}
+
+QString NthField(QStringView text, QStringView separator, int n) {
+    if (n < 1 || text.isEmpty()) return QString();
+    if (separator.isEmpty()) return n == 1 ? text.toString() : QString();
+    qsizetype start = 0;
+    for (int field = 1; field < n; ++field) {
+        const qsizetype next = text.indexOf(separator, start);
+        if (next < 0) return QString();
+        start = next + separator.size();
+    }
+    const qsizetype end = text.indexOf(separator, start);
+    return text.mid(start, end < 0 ? -1 : end - start).toString();
+}
+
+QString Trim(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+QString ReplaceAll(const QString& text, QStringView from, QStringView to) {
+    if (from.isEmpty()) return text;
+    QString result = text;
+    result.replace(from.toString(), to.toString(), Qt::CaseSensitive);
+    return result;
+}
+
+int InStr(QStringView text, QStringView find) {
+    if (find.isEmpty()) return 0;
+    const qsizetype at = text.indexOf(find, 0, Qt::CaseSensitive);
+    return at < 0 ? 0 : static_cast<int>(std::min<qsizetype>(at + 1, std::numeric_limits<int>::max()));
+}
+
+qsizetype InStrB(const QByteArray& bytes, const QByteArray& find) {
+    if (find.isEmpty()) return 0;
+    const qsizetype at = bytes.indexOf(find);
+    return at < 0 ? 0 : at + 1;
+}
+
+double Floor(double value) { return std::floor(value); }
+
+quint8 ByteAt(const QByteArray& bytes, qsizetype position) {
+    if (position < 1 || position > bytes.size()) return 0;
+    return static_cast<quint8>(bytes[position - 1]);
+}
+
+}  // namespace platform

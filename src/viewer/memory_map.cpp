@@ -1,0 +1,1 @@
+#include "viewer/memory_map.hpp"

@@ -1,0 +1,46 @@
+#pragma once
+
+// The "Return" window: the latest ROM and RAM values servos returned, decoded with their units, and the
+// queue of servos whose position the pose panel still waits for.
+
+#include <QByteArray>
+#include <QList>
+
+#include "platform/appwindow.hpp"
+
+class QLabel;
+class QToolButton;
+
+class Window3 : public platform::AppWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kClassName = "Window3.Window3";
+    static Window3* ImplicitInstance();
+
+    Window3();
+
+    // Decodes one checked reply into the value labels; for a position read-back (flag 9) also feeds the
+    // pose panel and so asks for the next queued servo.
+    void DoSetData(qint32 flag, const QByteArray& packet, qint32 address);
+    // Empties every value label.
+    void ClearBtn_Action();
+
+    // Captions and headings, named as laid out.
+    QLabel *Label1 = nullptr, *Label3 = nullptr, *Label5 = nullptr, *Label7 = nullptr, *Label9 = nullptr,
+           *Label11 = nullptr, *Label13 = nullptr, *Label15 = nullptr, *Label17 = nullptr, *Label19 = nullptr,
+           *Label21 = nullptr, *Label23 = nullptr, *Label25 = nullptr, *Label27 = nullptr, *Label29 = nullptr,
+           *Label31 = nullptr, *Label33 = nullptr, *Label35 = nullptr, *Label37 = nullptr, *Label39 = nullptr,
+           *Label41 = nullptr, *Label43 = nullptr, *Label45 = nullptr, *Label48 = nullptr, *Label18 = nullptr,
+           *Label49 = nullptr, *Label2 = nullptr, *Label50 = nullptr, *Label51 = nullptr, *Label52 = nullptr;
+    // Value labels: ROM 0-29 (16), RAM 30-36 (4), RAM 42-53 (6).
+    QList<QLabel*> ROMLv;
+    QList<QLabel*> RAM30Lv;
+    QList<QLabel*> RAM42Lv;
+    QToolButton* ClearBtn = nullptr;
+
+    // Servo IDs whose present position is still to be read back, the next one first.
+    QList<qint32> mRequestAngle;
+
+private:
+    void CreateControls();
+};
