@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -37,6 +38,11 @@ void failOnWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // CI and root shells often have no runtime directory; give Qt a private one rather than a warning.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        char dir[] = "/tmp/servo-tests-XXXXXX";
+        if (mkdtemp(dir)) qputenv("XDG_RUNTIME_DIR", dir);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     qInstallMessageHandler(failOnWarning);
     QApplication app(argc, argv);

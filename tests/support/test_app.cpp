@@ -1,0 +1,39 @@
+#include "support/test_app.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+namespace testsupport {
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void ProcessEventsFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void AppTest::SetUp() {
+    auto ports = std::make_unique<TestPortCatalog>();
+    auto boxes = std::make_unique<ScriptedDialogs>();
+    catalog = ports.get();
+    dialogs = boxes.get();
+    app = std::make_unique<App>(std::move(ports), std::move(boxes));
+}
+
+void AppTest::TearDown() {
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace testsupport
