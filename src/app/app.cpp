@@ -37,8 +37,9 @@ App* App::Instance() { return gInstance; }
 void App::Event_Open() {
     Window1::ImplicitInstance()->Show();
     Window2::ImplicitInstance()->Show();
-    Window1* maker = Window1::ImplicitInstance();
-    Window2::ImplicitInstance()->move(maker->x() + maker->frameGeometry().width() + 3, maker->y());
+    // Side by side with a gap of 3 pixels between the two frames, tops aligned.
+    const QRect maker = Window1::ImplicitInstance()->frameGeometry();
+    Window2::ImplicitInstance()->move(maker.x() + maker.width() + 3, maker.y());
 }
 
 void App::Event_EnableMenuItems() {

@@ -1,15 +1,311 @@
+// The application shell as a user meets it: start-up placement, one window per class, the open flags,
+// the closing pairs, and the File and Edit menus with their enabling.
+
 #include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QSet>
+#include <QSignalSpy>
 
 #include "app/menubar1.hpp"
+#include "controller/window2.hpp"
+#include "maker/window1.hpp"
+#include "motion/window9.hpp"
+#include "pose/window8.hpp"
 #include "support/test_app.hpp"
+#include "viewer/window3.hpp"
 
 namespace {
 
 using testsupport::AppTest;
+using testsupport::WaitFor;
 
-TEST_F(AppTest, MenuBarIsBuiltOnce) {
-    EXPECT_EQ(MenuBar1::Instance(), MenuBar1::Instance());
-    EXPECT_EQ(MenuBar1::Instance()->EntryNames("FileMenu").size(), 8);
+class ShellTest : public AppTest {
+protected:
+    platform::AppWindow* open(const char* className) { return app->Windows().Find(className); }
+
+    // Closes a window the way its close box does and lets deferred deletion run.
+    void closeBox(platform::AppWindow* window) {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    bool bringToFront(platform::AppWindow* window) {
+        window->Show();
+        return WaitFor([&] { return QApplication::activeWindow() == window; });
+    }
+
+    QAction* item(const char* name) { return MenuBar1::Instance()->Item(name); }
+};
+
+TEST_F(ShellTest, StartUpShowsPacketMakerThenPacketControllerBesideIt) {
+    QSignalSpy changes(&app->Windows(), &platform::WindowRegistry::Changed);
+    app->Event_Open();
+    Window1* maker = qobject_cast<Window1*>(open(Window1::kClassName));
+    Window2* controller = qobject_cast<Window2*>(open(Window2::kClassName));
+    ASSERT_TRUE(maker && controller);
+    EXPECT_TRUE(maker->isVisible() && controller->isVisible());
+    EXPECT_EQ(controller->frameGeometry().left(), maker->frameGeometry().right() + 1 + 3);
+    EXPECT_EQ(controller->frameGeometry().top(), maker->frameGeometry().top());
+    EXPECT_TRUE(app->PacketMakerOpen && app->PacketControllerOpen);
+    EXPECT_FALSE(app->PoseMotionOpen);
+    EXPECT_EQ(open(Window3::kClassName), nullptr);
+}
+
+TEST_F(ShellTest, StartUpPlacesTheControllerByTheMakersPlace) {
+    Window1* maker = Window1::ImplicitInstance();
+    maker->move(100, 50);
+    ASSERT_EQ(maker->width(), 600);
+    const int frame = maker->frameGeometry().width() - maker->width();
+    app->Event_Open();
+    EXPECT_EQ(Window2::ImplicitInstance()->pos(), QPoint(703 + frame, 50));
+}
+
+TEST_F(ShellTest, AccessorReturnsTheOpenWindowAndCreatesOneWhenNoneIsOpen) {
+    Window2* first = Window2::ImplicitInstance();
+    EXPECT_EQ(Window2::ImplicitInstance(), first);
+    EXPECT_TRUE(app->_FilePacketControllerWindow_Action());
+    EXPECT_EQ(Window2::ImplicitInstance(), first) << "a File handler brings the open window forward";
+
+    closeBox(first);
+    EXPECT_FALSE(app->PacketControllerOpen);
+    EXPECT_EQ(open(Window2::kClassName), nullptr);
+
+    Window2* again = Window2::ImplicitInstance();
+    EXPECT_NE(again, nullptr);
+    EXPECT_TRUE(app->PacketControllerOpen);
+    EXPECT_FALSE(again->mConnected);
+    EXPECT_EQ(again->mSid, 1);
+}
+
+TEST_F(ShellTest, ClosingTheControllerClosesTheReturnWindowWhetherOpenOrNot) {
+    for (bool returnOpen : {false, true}) {
+        SCOPED_TRACE(returnOpen ? "Return window open" : "no Return window");
+        Window2* controller = Window2::ImplicitInstance();
+        if (returnOpen) Window3::ImplicitInstance();
+        closeBox(controller);
+        EXPECT_FALSE(app->PacketControllerOpen);
+        EXPECT_EQ(open(Window3::kClassName), nullptr);
+    }
+}
+
+TEST_F(ShellTest, MenuCloseAndCloseBoxOfTheControllerEndTheSame) {
+    for (bool viaMenu : {true, false}) {
+        SCOPED_TRACE(viaMenu ? "File > Close" : "close box");
+        Window2* controller = Window2::ImplicitInstance();
+        Window3::ImplicitInstance();
+        QSignalSpy closed(controller, &platform::AppWindow::Closed);
+        if (viaMenu) {
+            ASSERT_TRUE(bringToFront(controller));
+            item("FileClose")->trigger();
+        } else {
+            controller->close();
+        }
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_FALSE(app->PacketControllerOpen);
+        EXPECT_EQ(open(Window3::kClassName), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ShellTest, PosePanelAndMotionEditorCloseAsAPairEachCloseRunningOnce) {
+    struct Case {
+        const char* name;
+        bool openBoth;
+        bool closePose;
+    };
+    const Case cases[] = {
+        {"both open, close the pose panel", true, true},
+        {"both open, close the motion editor", true, false},
+        {"pose panel alone, close it", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.openBoth) {
+            EXPECT_TRUE(app->_FileOpenLongpacketPOSEMOTION_Action());
+        } else {
+            Window8::ImplicitInstance();
+        }
+        EXPECT_TRUE(app->PoseMotionOpen);
+        Window8* pose = Window8::ImplicitInstance();
+        QSignalSpy poseClosed(pose, &platform::AppWindow::Closed);
+        // Count the Close events of every motion editor, including one created while the pair closes.
+        int motionCloses = 0;
+        QSet<platform::AppWindow*> hooked;
+        auto hook = [&] {
+            platform::AppWindow* motion = open(Window9::kClassName);
+            if (motion && !hooked.contains(motion)) {
+                hooked.insert(motion);
+                QObject::connect(motion, &platform::AppWindow::Closed, [&] { ++motionCloses; });
+            }
+        };
+        hook();
+        QMetaObject::Connection counter =
+            QObject::connect(&app->Windows(), &platform::WindowRegistry::Changed, hook);
+        closeBox(c.closePose ? static_cast<platform::AppWindow*>(pose) : open(Window9::kClassName));
+        QObject::disconnect(counter);
+        EXPECT_EQ(poseClosed.count(), 1);
+        EXPECT_EQ(motionCloses, 1);
+        EXPECT_EQ(open(Window8::kClassName), nullptr);
+        EXPECT_EQ(open(Window9::kClassName), nullptr);
+        EXPECT_FALSE(app->PoseMotionOpen);
+    }
+}
+
+TEST_F(ShellTest, OpeningThePairPutsTheMotionEditorInFront) {
+    app->_FileOpenLongpacketPOSEMOTION_Action();
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == open(Window9::kClassName); }));
+}
+
+TEST_F(ShellTest, GetReturnCreatesTheReturnWindowWhenNoneIsOpen) {
+    EXPECT_EQ(open(Window3::kClassName), nullptr);
+    app->GetReturn(0, QByteArray::fromHex("FDDF01001E0201840398"), 0x1E);
+    EXPECT_NE(open(Window3::kClassName), nullptr);
+}
+
+TEST_F(ShellTest, MenuBarIsOneSetOfEntriesBuiltOnce) {
+    MenuBar1* bar = MenuBar1::Instance();
+    EXPECT_EQ(bar, MenuBar1::Instance());
+    EXPECT_EQ(
+        bar->EntryNames("FileMenu"),
+        QStringList({"FilePacketMakeWindow", "FilePacketControllerWindow", "FileOpenLongpacketPOSEMOTION",
+                     "FileClose", "UntitledSeparator0", "FileSave", "UntitledSeparator", "FileQuit"}));
+    EXPECT_EQ(bar->EntryNames("EditMenu"),
+              QStringList({"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste", "EditClear",
+                           "UntitledMenu0", "EditSelectAll"}));
+    EXPECT_EQ(item("FileMenu")->text(), QStringLiteral("ファイル"));
+    EXPECT_EQ(item("EditMenu")->text(), QStringLiteral("編集"));
+}
+
+TEST_F(ShellTest, EntriesHaveTheirCaptionsAndShortcuts) {
+    struct Entry {
+        const char* name;
+        const char* text;
+        const char* shortcut;
+    };
+    const Entry entries[] = {
+        {"FileMenu", "ファイル", ""},
+        {"FilePacketMakeWindow", "Open PacketMaker", ""},
+        {"FilePacketControllerWindow", "Open PacketController", ""},
+        {"FileOpenLongpacketPOSEMOTION", "Open Long packet POSE/MOTION", ""},
+        {"FileClose", "Close", "Ctrl+W"},
+        {"UntitledSeparator0", "-", ""},
+        {"FileSave", "Save", "Ctrl+S"},
+        {"UntitledSeparator", "-", ""},
+        {"FileQuit", "Quit", "Ctrl+Q"},
+        {"EditMenu", "編集", ""},
+        {"EditUndo", "Undo", "Ctrl+Z"},
+        {"UntitledMenu1", "-", ""},
+        {"EditCut", "Cut", "Ctrl+X"},
+        {"EditCopy", "Copy", "Ctrl+C"},
+        {"EditPaste", "Paste", "Ctrl+V"},
+        {"EditClear", "Clear", ""},
+        {"UntitledMenu0", "-", ""},
+        {"EditSelectAll", "Select All", "Ctrl+A"},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        QAction* action = item(e.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(e.text));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(e.shortcut)));
+        EXPECT_EQ(action->isSeparator(), QByteArray(e.text) == "-");
+        EXPECT_TRUE(action->isVisible());
+    }
+}
+
+TEST_F(ShellTest, EveryWindowShowsTheSameEntriesAlsoAfterReopening) {
+    Window1* maker = Window1::ImplicitInstance();
+    QList<QAction*> before;
+    for (QMenu* menu : maker->menuBar()->findChildren<QMenu*>()) before += menu->actions();
+    ASSERT_EQ(before.size(), 16);
+    closeBox(maker);
+    for (platform::AppWindow* window : {static_cast<platform::AppWindow*>(Window1::ImplicitInstance()),
+                                        static_cast<platform::AppWindow*>(Window2::ImplicitInstance()),
+                                        static_cast<platform::AppWindow*>(Window3::ImplicitInstance()),
+                                        static_cast<platform::AppWindow*>(Window8::ImplicitInstance())}) {
+        QList<QAction*> actions;
+        for (QMenu* menu : window->menuBar()->findChildren<QMenu*>()) actions += menu->actions();
+        EXPECT_EQ(actions, before) << window->windowTitle().toStdString();
+    }
+}
+
+TEST_F(ShellTest, WindowOpeningItemsAreEnabledOnlyWhileTheirWindowIsClosed) {
+    auto enabled = [&] {
+        return std::tuple(item("FilePacketMakeWindow")->isEnabled(),
+                          item("FilePacketControllerWindow")->isEnabled(),
+                          item("FileOpenLongpacketPOSEMOTION")->isEnabled());
+    };
+    EXPECT_EQ(enabled(), std::tuple(true, true, true));
+    app->Event_Open();
+    EXPECT_EQ(enabled(), std::tuple(false, false, true));
+    app->_FileOpenLongpacketPOSEMOTION_Action();
+    EXPECT_EQ(enabled(), std::tuple(false, false, false));
+    closeBox(Window9::ImplicitInstance());
+    EXPECT_EQ(enabled(), std::tuple(false, false, true));
+    closeBox(Window1::ImplicitInstance());
+    closeBox(Window2::ImplicitInstance());
+    EXPECT_EQ(enabled(), std::tuple(true, true, true));
+
+    // The items work from the menu as well.
+    item("FilePacketMakeWindow")->trigger();
+    EXPECT_NE(open(Window1::kClassName), nullptr);
+    EXPECT_EQ(enabled(), std::tuple(false, true, true));
+}
+
+TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
+    Window1* maker = Window1::ImplicitInstance();
+    Window2* controller = Window2::ImplicitInstance();
+    Window3* returns = Window3::ImplicitInstance();
+
+    ASSERT_TRUE(bringToFront(maker));
+    app->RefreshMenus();
+    EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketMaker Window"));
+
+    ASSERT_TRUE(bringToFront(controller));
+    app->RefreshMenus();
+    EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketController Window"));
+
+    // The Return window has no Close handler: the item must not keep naming the controller.
+    ASSERT_TRUE(bringToFront(returns));
+    app->RefreshMenus();
+    EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close"));
+    EXPECT_FALSE(item("FileClose")->isEnabled());
+    item("FileClose")->trigger();
+    EXPECT_NE(open(Window3::kClassName), nullptr);
+    EXPECT_NE(open(Window2::kClassName), nullptr);
+
+    ASSERT_TRUE(bringToFront(maker));
+    app->RefreshMenus();
+    item("FileClose")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(open(Window1::kClassName), nullptr);
+    EXPECT_FALSE(app->PacketMakerOpen);
+    EXPECT_NE(open(Window2::kClassName), nullptr);
+}
+
+TEST_F(ShellTest, PosePanelInFrontEnablesCloseAndCloseEndsThePair) {
+    app->_FileOpenLongpacketPOSEMOTION_Action();
+    ASSERT_TRUE(bringToFront(Window8::ImplicitInstance()));
+    app->RefreshMenus();
+    EXPECT_TRUE(item("FileClose")->isEnabled());
+    EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close"));
+    item("FileClose")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(open(Window8::kClassName), nullptr);
+    EXPECT_EQ(open(Window9::kClassName), nullptr);
+    EXPECT_FALSE(app->PoseMotionOpen);
+}
+
+TEST_F(ShellTest, ClosingEveryWindowKeepsTheProgramWithAllOpenItemsEnabled) {
+    app->Event_Open();
+    app->_FileOpenLongpacketPOSEMOTION_Action();
+    Window3::ImplicitInstance();
+    for (platform::AppWindow* window : app->Windows().Windows()) closeBox(window);
+    EXPECT_TRUE(app->Windows().Windows().isEmpty());
+    EXPECT_TRUE(item("FilePacketMakeWindow")->isEnabled());
+    EXPECT_TRUE(item("FilePacketControllerWindow")->isEnabled());
+    EXPECT_TRUE(item("FileOpenLongpacketPOSEMOTION")->isEnabled());
 }
 
 }  // namespace
