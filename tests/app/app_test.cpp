@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -301,7 +302,12 @@ TEST_F(ShellTest, ClosingEveryWindowKeepsTheProgramWithAllOpenItemsEnabled) {
     app->Event_Open();
     app->_FileOpenLongpacketPOSEMOTION_Action();
     Window3::ImplicitInstance();
-    for (platform::AppWindow* window : app->Windows().Windows()) closeBox(window);
+    // Closing one window may close (and delete) another of the list.
+    QList<QPointer<platform::AppWindow>> windows;
+    for (platform::AppWindow* window : app->Windows().Windows()) windows.append(window);
+    for (const QPointer<platform::AppWindow>& window : windows) {
+        if (window) closeBox(window);
+    }
     EXPECT_TRUE(app->Windows().Windows().isEmpty());
     EXPECT_TRUE(item("FilePacketMakeWindow")->isEnabled());
     EXPECT_TRUE(item("FilePacketControllerWindow")->isEnabled());
