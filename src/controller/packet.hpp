@@ -48,7 +48,8 @@ std::optional<QByteArray> TorquePacket(qint32 sid, const QList<qint32>& ids, qin
 std::optional<QByteArray> PositionPacket(qint32 sid, const QList<qint32>& ids, qint32 sliderValue);
 
 // The free packet: hex fields separated by blanks, the third field (when above 0) replaced by `sid`, the
-// last field a placeholder. Nothing when a field is worth more than FF or `sid` does not fit a byte.
+// last field a placeholder. Nothing when a field is worth more than FF, or when `sid` would replace the
+// third field and does not fit a byte. An empty text gives an empty packet.
 std::optional<QByteArray> FreePacket(const QString& text, qint32 sid);
 
 // The return flag of a row of the "Return:" popup (03, 05, 07, 09, 0B for rows 0 to 4), 0 for any other.

@@ -1,0 +1,382 @@
+#include "controller/packet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/serialport.hpp"
+#include "platform/text.hpp"
+
+namespace {
+
+using controller::WithCheckSum;
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// The bytes a builder's packet puts on the wire, as upper-case hex, or "refused" when it built none.
+std::string wireOf(const std::optional<QByteArray>& packet) {
+    return packet ? WithCheckSum(*packet).toHex().toUpper().toStdString() : "refused";
+}
+
+std::string expected(const char* wireHex) {
+    return wireHex ? hex(wireHex).toHex().toUpper().toStdString() : "refused";
+}
+
+QList<qint32> idList(qsizetype count) {
+    QList<qint32> ids{0};
+    for (qsizetype i = 1; i <= count; ++i) ids.append(static_cast<qint32>(i % 200 + 1));
+    return ids;
+}
+
+TEST(WithCheckSum, ReplacesThePlaceholderWithTheXorFromIdToLastDataByte) {
+    struct Case {
+        const char* packet;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"FAAF01001E0201C201DF", "FAAF01001E0201C201DF"},  // already right: unchanged
+        {"FAAF01050000017E", "FAAF010500000105"},          // placeholder value never shows
+        {"FAAF010500000100", "FAAF010500000105"},
+        {"FAAF0000240202010102019A", "FAAF00002402020101020127"},
+        {"FAAF05", "FAAF00"},  // the ID byte itself is the placeholder
+        {"FAAF", "FAAF00"},    // too short for a placeholder: nothing dropped, 00 added
+        {"FA", "FA00"},
+        {"", "00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WithCheckSum(hex(c.packet)), hex(c.wire)) << c.packet;
+    }
+}
+
+TEST(IsCheckSumOK, AcceptsOnlyAStringWhoseLastByteIsTheXorFromTheThirdByte) {
+    struct Case {
+        const char* bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"FDDF00", true},  // XOR of no bytes is 00
+        {"FDDF01", false},
+        {"FDDF", false},
+        {"FD", false},
+        {"", false},
+        {"0000", false},  // fewer than three bytes never pass
+        {"FDDF01001E0201C201DF", true},
+        {"FDDF01001E0201C201DE", false},
+        {"FDDF0505", true},
+        // Two correct replies joined: the second header's FD^DF (22) spoils the sum.
+        {"FDDF01001E0201C201DFFDDF01001E0201C201DF", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(controller::IsCheckSumOK(hex(c.bytes)), c.ok) << c.bytes;
+    }
+}
+
+TEST(IsCheckSumOK, AnyChangedByteFromTheIdOnFails) {
+    const QByteArray reply = hex("FDDF0109") + QByteArray(18, '\x11') + hex("08");
+    ASSERT_TRUE(controller::IsCheckSumOK(reply));
+    for (qsizetype i = 2; i < reply.size(); ++i) {
+        for (quint8 flip : {0x01, 0x80, 0xFF}) {
+            QByteArray changed = reply;
+            changed[i] = static_cast<char>(static_cast<quint8>(changed[i]) ^ flip);
+            EXPECT_FALSE(controller::IsCheckSumOK(changed)) << "byte " << i + 1 << " ^ " << int(flip);
+        }
+    }
+}
+
+TEST(SendPacket, OnAClosedPortIsQuiet) {
+    platform::SerialPort port;
+    controller::SendPacket(port, hex("FAAF0120FF000000"));
+    controller::SendPacket(port, QByteArray());
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(ParseServoIds, OneIdOrAListAsTyped) {
+    struct Case {
+        const char* text;
+        qint32 sid;
+        std::optional<QList<qint32>> ids;
+    };
+    const Case cases[] = {
+        {"7", 7, std::nullopt},
+        {"12", 12, std::nullopt},
+        {"", 1, std::nullopt},
+        {"0", 1, std::nullopt},
+        {"-3", 1, std::nullopt},
+        {"a", 1, std::nullopt},
+        {"300", 300, std::nullopt},  // kept: the builders refuse it
+        {"2.9", 2, std::nullopt},
+        {"99999999999", std::numeric_limits<qint32>::max(), std::nullopt},
+        {"1\t2", 1, std::nullopt},  // only the blank separates IDs
+        {"1 2 3", 0, QList<qint32>{0, 1, 2, 3}},
+        {"1  2", 0, QList<qint32>{0, 1, 0, 2}},
+        {"1 2 ", 0, QList<qint32>{0, 1, 2, 0}},
+        {" 5", 0, QList<qint32>{0, 0, 5}},
+        {" ", 0, QList<qint32>{0, 0, 0}},
+        {"x 2", 0, QList<qint32>{0, 0, 2}},
+        // Never cut to 8 bits: 256 must not become 0, nor 300 servo 44.
+        {"256 1", 0, QList<qint32>{0, 256, 1}},
+        {"300 1", 0, QList<qint32>{0, 300, 1}},
+        {"-1 2", 0, QList<qint32>{0, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        const controller::ServoSelection s = controller::ParseServoIds(QString::fromUtf8(c.text));
+        EXPECT_EQ(s.sid, c.sid) << '"' << c.text << '"';
+        EXPECT_EQ(s.ids, c.ids) << '"' << c.text << '"';
+    }
+}
+
+TEST(ParseServoIds, ALongPastedListIsReadInOnePass) {
+    QString text;
+    for (int i = 0; i < 200000; ++i) text += QStringLiteral("12 ");
+    QElapsedTimer clock;
+    clock.start();
+    const controller::ServoSelection s = controller::ParseServoIds(text);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(s.ids);
+    ASSERT_EQ(s.ids->size(), 200002);  // index 0, 200000 IDs, the empty field after the last blank
+    EXPECT_EQ(s.ids->at(200000), 12);
+    EXPECT_EQ(s.ids->last(), 0);
+}
+
+using Build = std::function<std::optional<QByteArray>()>;
+struct BuildCase {
+    const char* name;
+    Build build;
+    const char* wire;  // nullptr: refused
+};
+
+void expectWires(const std::vector<BuildCase>& cases) {
+    for (const BuildCase& c : cases) {
+        EXPECT_EQ(wireOf(c.build()), expected(c.wire)) << c.name;
+    }
+}
+
+TEST(SettingPackets, ShortPacketsToOneServo) {
+    using namespace controller;
+    expectWires({
+        {"restart 1", [] { return RestartPacket(1); }, "FAAF0120FF0000DE"},
+        {"restart 5", [] { return RestartPacket(5); }, "FAAF0520FF0000DA"},
+        {"restart 255", [] { return RestartPacket(255); }, "FAAFFF20FF000020"},
+        {"initialization 1", [] { return InitializePacket(1); }, "FAAF0110FFFF0011"},
+        {"write ROM 1", [] { return WriteRomPacket(1); }, "FAAF0140FF0000BE"},
+        {"ID 1 to 2", [] { return ChangeIdPacket(1, 2); }, "FAAF01000401010207"},
+        {"ID 2 to 2", [] { return ChangeIdPacket(2, 2); }, "FAAF02000401010204"},
+        {"ID 1 to 127", [] { return ChangeIdPacket(1, 127); }, "FAAF0100040101 7F 7A"},
+        {"direction forward", [] { return ChangeDirPacket(1, 0); }, "FAAF01000501010004"},
+        {"direction reverse", [] { return ChangeDirPacket(1, 1); }, "FAAF01000501010105"},
+        {"baud 115200", [] { return ChangeBaudPacket(1, 7); }, "FAAF01000601010700"},
+        {"baud 9600", [] { return ChangeBaudPacket(1, 0); }, "FAAF01000601010007"},
+    });
+}
+
+TEST(SettingPackets, RefuseAnIdOrDataByteOutsideZeroTo255) {
+    using namespace controller;
+    expectWires({
+        {"restart 256", [] { return RestartPacket(256); }, nullptr},
+        {"restart 300", [] { return RestartPacket(300); }, nullptr},
+        {"restart -1", [] { return RestartPacket(-1); }, nullptr},
+        {"initialization 300", [] { return InitializePacket(300); }, nullptr},
+        {"write ROM -1", [] { return WriteRomPacket(-1); }, nullptr},
+        {"ID of servo 300", [] { return ChangeIdPacket(300, 2); }, nullptr},
+        {"new ID 256", [] { return ChangeIdPacket(1, 256); }, nullptr},
+        {"new ID -1", [] { return ChangeIdPacket(1, -1); }, nullptr},
+        {"direction 256", [] { return ChangeDirPacket(1, 256); }, nullptr},
+        {"direction -1", [] { return ChangeDirPacket(1, -1); }, nullptr},
+        {"baud of servo 256", [] { return ChangeBaudPacket(256, 7); }, nullptr},
+    });
+}
+
+TEST(ServoBaudCode, ExactRatesOnly) {
+    struct Case {
+        double rate;
+        int code;
+    };
+    const Case cases[] = {
+        {9600, 0},     {14400, 1},  {19200, 2},  {28800, 3},
+        {38400, 4},    {57600, 5},  {76800, 6},  {115200, 7},
+        {153600, 8},   {230400, 9}, {0, 0},      {9601, 0},
+        {115200.5, 0}, {-9600, 0},  {460800, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(controller::ServoBaudCode(c.rate), c.code) << c.rate;
+    EXPECT_EQ(controller::ServoBaudCode(platform::Val(u"115200 ")), 7);  // the popup row's trailing blank
+}
+
+TEST(TorqueAndPosition, ShortFormToOneServoLongFormToTheList) {
+    using namespace controller;
+    const QList<qint32> none{0};
+    const QList<qint32> oneTwoThree{0, 1, 2, 3};
+    expectWires({
+        {"torque on 1", [&] { return TorquePacket(1, none, 1); }, "FAAF01002401010124"},
+        {"torque off 1", [&] { return TorquePacket(1, none, 0); }, "FAAF01002401010025"},
+        {"sid above 0 ignores the list", [&] { return TorquePacket(7, oneTwoThree, 1); },
+         "FAAF07002401010122"},
+        {"torque on 1 2 3", [&] { return TorquePacket(0, oneTwoThree, 1); }, "FAAF0000240203010102010301 24"},
+        {"torque on no ID", [&] { return TorquePacket(0, none, 1); }, "FAAF000024020026"},
+        {"torque on empty list", [] { return TorquePacket(0, {}, 1); }, "FAAF000024020026"},
+        {"torque ID 0 is a block",
+         [] {
+             return TorquePacket(0, {0, 0, 5}, 1);
+         },
+         "FAAF00002402020001050121"},
+        {"position 140 no ID", [&] { return PositionPacket(0, none, 140); }, "FAAF00001E03001D"},
+        {"position 100", [&] { return PositionPacket(1, none, 240); }, "FAAF01001E0201E803F7"},
+        {"position -100", [&] { return PositionPacket(1, none, 40); }, "FAAF01001E020118FCF8"},
+        {"position 0", [&] { return PositionPacket(1, none, 140); }, "FAAF01001E020100001C"},
+        {"position -140", [&] { return PositionPacket(1, none, 0); }, "FAAF01001E020188FA6E"},
+        {"position 140", [&] { return PositionPacket(1, none, 280); }, "FAAF01001E0201780561"},
+        {"position -1", [&] { return PositionPacket(1, none, 139); }, "FAAF01001E0201F6FF15"},
+        {"position below the slider", [&] { return PositionPacket(1, none, -5); }, "FAAF01001E020188FA6E"},
+        {"position above the slider",
+         [&] { return PositionPacket(1, none, std::numeric_limits<qint32>::max()); }, "FAAF01001E0201780561"},
+        {"position 100 to 1 2",
+         [] {
+             return PositionPacket(0, {0, 1, 2}, 240);
+         },
+         "FAAF00001E030201E80302E8031C"},
+    });
+}
+
+TEST(TorqueAndPosition, LongPacketHoldsUpTo255Ids) {
+    const std::optional<QByteArray> packet = controller::TorquePacket(0, idList(255), 1);
+    ASSERT_TRUE(packet);
+    ASSERT_EQ(packet->size(), 7 + 255 * 2 + 1);
+    EXPECT_EQ(static_cast<quint8>(packet->at(6)), 0xFF);
+    EXPECT_EQ(packet->mid(7, 4), hex("0201 0301"));
+    EXPECT_EQ(static_cast<quint8>(packet->at(7 + 254 * 2)), 56);  // ID of the last block: 255 % 200 + 1
+}
+
+TEST(TorqueAndPosition, RefuseIdsOutsideZeroTo255AndMoreThan255Ids) {
+    using namespace controller;
+    expectWires({
+        {"torque to 300", [] { return TorquePacket(300, {0}, 1); }, nullptr},
+        {"torque to 256", [] { return TorquePacket(256, {0}, 1); }, nullptr},
+        {"negative sid is a long packet with no valid ID byte",
+         [] {
+             return TorquePacket(-1, {0, 1}, 1);
+         },
+         nullptr},
+        {"torque 256 in list",
+         [] {
+             return TorquePacket(0, {0, 256}, 1);
+         },
+         nullptr},
+        {"torque 300 in list",
+         [] {
+             return TorquePacket(0, {0, 1, 300}, 1);
+         },
+         nullptr},
+        {"torque -1 in list",
+         [] {
+             return TorquePacket(0, {0, -1, 2}, 1);
+         },
+         nullptr},
+        {"torque mode 256", [] { return TorquePacket(1, {0}, 256); }, nullptr},
+        {"torque to 256 IDs", [] { return TorquePacket(0, idList(256), 1); }, nullptr},
+        {"torque to 257 IDs", [] { return TorquePacket(0, idList(257), 1); }, nullptr},
+        {"position to 300", [] { return PositionPacket(300, {0}, 140); }, nullptr},
+        {"position 300 in list",
+         [] {
+             return PositionPacket(0, {0, 300, 1}, 140);
+         },
+         nullptr},
+        {"position -1 in list",
+         [] {
+             return PositionPacket(0, {0, -1}, 140);
+         },
+         nullptr},
+        {"position to 256 IDs", [] { return PositionPacket(0, idList(256), 140); }, nullptr},
+    });
+}
+
+TEST(FreePacket, HexFieldsWithTheWindowsServoId) {
+    using controller::FreePacket;
+    const QString initial = QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF");
+    expectWires({
+        {"initial text, servo 1", [&] { return FreePacket(initial, 1); }, "FAAF01001E0201C201DF"},
+        {"initial text, servo 7", [&] { return FreePacket(initial, 7); }, "FAAF07001E0201C201D9"},
+        {"typed Sum ignored", [] { return FreePacket(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 00"), 1); },
+         "FAAF01001E0201C201DF"},
+        {"extra blanks",
+         [] { return FreePacket(QStringLiteral("   FA  AF 01    00 1E 02 01 C2   01 DF   "), 1); },
+         "FAAF01001E0201C201DF"},
+        {"tabs and line ends around",
+         [] { return FreePacket(QStringLiteral("\t FA AF 01 00 1E 02 01 C2 01 DF\r\n"), 1); },
+         "FAAF01001E0201C201DF"},
+        {"lower case", [] { return FreePacket(QStringLiteral("fa af 01 00 1e 02 01 c2 01 df"), 1); },
+         "FAAF01001E0201C201DF"},
+        {"long packet keeps ID 00",
+         [] { return FreePacket(QStringLiteral("FA AF 00 00 24 02 02 01 01 02 01 00"), 7); },
+         "FAAF00002402020101020127"},
+        {"ID field 00 with a sid that fits no byte",
+         [] { return FreePacket(QStringLiteral("FA AF 00 00 24 02 02 01 01 02 01 00"), 300); },
+         "FAAF00002402020101020127"},
+        {"one field", [] { return FreePacket(QStringLiteral("FA"), 1); }, "FA00"},
+        {"two fields", [] { return FreePacket(QStringLiteral("FA AF"), 300); }, "FAAF00"},
+        {"empty text", [] { return FreePacket(QString(), 1); }, "00"},
+        {"blank text", [] { return FreePacket(QStringLiteral("    "), 1); }, "00"},
+        {"letters give 0", [] { return FreePacket(QStringLiteral("ZZ AF 01 00 00"), 1); }, "00AF010001"},
+        {"hex digits up to the first other character",
+         [] { return FreePacket(QStringLiteral("1G AF 3X 4"), 9); }, "01AF0909"},
+        {"leading zeros", [] { return FreePacket(QStringLiteral("0FA 000AF 01"), 2); }, "FAAF00"},
+        {"a sign is no hex digit", [] { return FreePacket(QStringLiteral("FA AF -1 20 FF 00 00 00"), 5); },
+         "FAAF0020FF0000DF"},
+        {"a tab does not separate", [] { return FreePacket(QStringLiteral("FA\tAF 01 20"), 1); }, "FA0100"},
+        {"sid 255", [&] { return FreePacket(initial, 255); }, "FAAFFF001E0201C20121"},
+    });
+}
+
+TEST(FreePacket, RefusesAFieldAboveFFOrAnIdThatFitsNoByte) {
+    using controller::FreePacket;
+    const QString initial = QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF");
+    expectWires({
+        {"field 100", [] { return FreePacket(QStringLiteral("FA AF 01 100 1E 02 01 C2 01 DF"), 1); },
+         nullptr},
+        {"field 100 as the placeholder",
+         [] { return FreePacket(QStringLiteral("FA AF 01 20 FF 00 00 100"), 1); }, nullptr},
+        {"field 100 as the ID", [] { return FreePacket(QStringLiteral("FA AF 100 20 FF 00 00 00"), 1); },
+         nullptr},
+        {"huge field", [] { return FreePacket(QStringLiteral("FA AF ") + QString(400, u'F'), 1); }, nullptr},
+        {"sid 300", [&] { return FreePacket(initial, 300); }, nullptr},
+        {"sid 256", [&] { return FreePacket(initial, 256); }, nullptr},
+        {"sid -1", [&] { return FreePacket(initial, -1); }, nullptr},
+    });
+}
+
+TEST(FreePacket, AMegabyteOfTextIsReadInOnePass) {
+    QString manyFields = QStringLiteral("FA AF 01");
+    for (int i = 0; i < 330000; ++i) manyFields += QStringLiteral(" 05");
+    const QString longGap = QStringLiteral("FA") + QString(1 << 20, u' ') + QStringLiteral("AF");
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QByteArray> many = controller::FreePacket(manyFields, 9);
+    const std::optional<QByteArray> gap = controller::FreePacket(longGap, 9);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->size(), 330003);
+    EXPECT_EQ(many->first(4), hex("FAAF0905"));
+    EXPECT_EQ(gap, hex("FAAF"));
+}
+
+TEST(ReturnRequest, FlagOfEachRowAndTheRequestPacket) {
+    const qint32 flags[] = {0x03, 0x05, 0x07, 0x09, 0x0B};
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(controller::ReturnFlagForRow(row), flags[row]) << row;
+    for (int row : {-1, 5, 100}) EXPECT_EQ(controller::ReturnFlagForRow(row), 0) << row;
+
+    using controller::ReturnRequestPacket;
+    expectWires({
+        {"RAM 30-59 of 1", [] { return ReturnRequestPacket(1, 0x05); }, "FAAF010500000105"},
+        {"ROM 0-29 of 1", [] { return ReturnRequestPacket(1, 0x03); }, "FAAF010300000103"},
+        {"RAM 42-59 of 1", [] { return ReturnRequestPacket(1, 0x09); }, "FAAF010900000109"},
+        {"RAM 30-41 of 24", [] { return ReturnRequestPacket(24, 0x0B); }, "FAAF180B00000112"},
+        {"servo 256", [] { return ReturnRequestPacket(256, 0x05); }, nullptr},
+        {"servo 300", [] { return ReturnRequestPacket(300, 0x05); }, nullptr},
+        {"servo -1", [] { return ReturnRequestPacket(-1, 0x05); }, nullptr},
+    });
+}
+
+}  // namespace
