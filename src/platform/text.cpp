@@ -1,5 +1,7 @@
 #include "platform/text.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -21,7 +23,8 @@ int hexDigit(QChar c) {
 
 double clampFinite(double value) {
     if (std::isnan(value)) return 0.0;
-    if (std::isinf(value)) return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    if (std::isinf(value))
+        return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     return value;
 }
 
@@ -44,35 +47,61 @@ double Val(QStringView text) {
     }
 
     // Decimal: collect the longest prefix of the form [sign] digits [. digits] [e [sign] digits] in ASCII
-    // and let strtod convert it, so the result is the correctly rounded double of the text.
+    // and convert it with from_chars: correctly rounded, and deaf to the C locale, which Qt sets from the
+    // environment (under a decimal-comma locale strtod would stop at the point).
     std::string number;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) number += static_cast<char>(text[i++].unicode());
+    if (i < n && text[i] == u'-') number += '-';
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
     bool anyDigit = false;
-    while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
-        number += static_cast<char>(text[i++].unicode());
-        anyDigit = true;
-    }
-    if (i < n && text[i] == u'.') {
-        number += '.';
-        ++i;
-        while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9') {
-            number += static_cast<char>(text[i++].unicode());
+    bool fraction = false;
+    qint64 integerDigits = 0;  // from the first non-zero one
+    qint64 fractionZeros = 0;  // before the first non-zero digit, when the integer part is zero
+    bool nonZero = false;
+    for (; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'.' && !fraction) {
+            fraction = true;
+        } else if (u >= u'0' && u <= u'9') {
             anyDigit = true;
+            nonZero = nonZero || u != u'0';
+            if (!fraction && nonZero) ++integerDigits;
+            if (fraction && !nonZero) ++fractionZeros;
+        } else {
+            break;
         }
+        number += static_cast<char>(u);
     }
     if (!anyDigit) return 0.0;
+    // Decimal exponent of the leading digit: tells an overflow from an underflow.
+    qint64 magnitude = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
-        std::string exponent = "e";
-        if (j < n && (text[j] == u'+' || text[j] == u'-')) exponent += static_cast<char>(text[j++].unicode());
+        std::string exponentText = "e";
+        bool negative = false;
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+            negative = text[j] == u'-';
+            exponentText += static_cast<char>(text[j++].unicode());
+        }
+        qint64 exponent = 0;
         bool expDigit = false;
         while (j < n && text[j].unicode() >= u'0' && text[j].unicode() <= u'9') {
-            exponent += static_cast<char>(text[j++].unicode());
+            exponentText += static_cast<char>(text[j].unicode());
+            exponent = std::min<qint64>(exponent * 10 + (text[j++].unicode() - u'0'), 1'000'000'000);
             expDigit = true;
         }
-        if (expDigit) number += exponent;
+        if (expDigit) {
+            number += exponentText;
+            magnitude += negative ? -exponent : exponent;
+        }
     }
-    return clampFinite(std::strtod(number.c_str(), nullptr));
+    double value = 0.0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range) {
+        const bool negative = number.front() == '-';
+        if (magnitude < 0) return negative ? -0.0 : 0.0;
+        return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
+    return clampFinite(value);
 }
 
 qint32 ToInt32(double value) {
@@ -90,16 +119,24 @@ QString Str(double value) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0.0) return QStringLiteral("0");  // also -0.0
-    // Round to 15 significant digits, then print without exponent and without trailing zeros.
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::max(0, 14 - magnitude);
-    QString text = QString::number(value, 'f', std::min(decimals, 340));
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0')) text.chop(1);
-        if (text.endsWith(u'.')) text.chop(1);
+    // Round to 15 significant digits in scientific form ("-1.23456789012346e+17"), then write those digits
+    // out with the point where the exponent puts it.
+    const QString scientific = QString::number(value, 'e', 14);
+    const qsizetype e = scientific.indexOf(u'e');
+    const qsizetype point = scientific.sliced(e + 1).toInt() + 1;  // digits before the decimal point
+    const bool negative = value < 0;
+    QString digits = scientific.first(e).sliced(negative ? 1 : 0);
+    digits.remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    QString text;
+    if (point <= 0) {
+        text = QStringLiteral("0.") + QString(-point, u'0') + digits;
+    } else if (point >= digits.size()) {
+        text = digits + QString(point - digits.size(), u'0');
+    } else {
+        text = digits.first(point) + u'.' + digits.sliced(point);
     }
-    if (text == u"-0") text = QStringLiteral("0");
-    return text;
+    return negative ? u'-' + text : text;
 }
 
 QString Hex(quint32 value) { return QString::number(value, 16).toUpper(); }
@@ -107,7 +144,13 @@ QString Hex(quint32 value) { return QString::number(value, 16).toUpper(); }
 int CountFields(QStringView text, QStringView separator) {
     if (text.isEmpty()) return 0;
     if (separator.isEmpty()) return 1;
-    return static_cast<int>(std::min<qsizetype>(text.count(separator) + 1, std::numeric_limits<int>::max()));
+    // Separators do not overlap, as in NthField: "aaa" split by "aa" has two fields.
+    qsizetype count = 1;
+    for (qsizetype at = text.indexOf(separator); at >= 0;
+         at = text.indexOf(separator, at + separator.size())) {
+        if (++count == std::numeric_limits<int>::max()) break;
+    }
+    return static_cast<int>(count);
 }
 
 QString NthField(QStringView text, QStringView separator, int n) {
