@@ -8,9 +8,9 @@ namespace platform {
 
 QFont ControlFont() {
     QFont font = QApplication::font();
-    // The layouts were drawn for an 11-point face at 72 dpi, i.e. about 11 pixels; a pixel size keeps
+    // The layouts were drawn for an 11-point face at 72 dpi, i.e. 11 pixels; a pixel size keeps
     // the texts inside their fixed boxes whatever the screen's dpi.
-    font.setPixelSize(12);
+    font.setPixelSize(11);
     return font;
 }
 

@@ -1,0 +1,107 @@
+// Measures, over a pseudo-terminal at 115200 bit/s against the virtual servo bus:
+//  1. the time from pressing "Request" to the decoded value in the Return window (the reply timer alone
+//     accounts for 10 ms of it);
+//  2. a position read-back chain over 24 servos, against 24 x (10 ms + request and reply time on the line).
+// Run by hand: build/test/bench/reply_bench [rounds]
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <algorithm>
+#include <cstdio>
+
+#include "controller/window2.hpp"
+#include "platform/text.hpp"
+#include "pose/window8.hpp"
+#include "support/test_app.hpp"
+#include "support/virtual_servo_bus.hpp"
+#include "viewer/window3.hpp"
+
+namespace {
+
+constexpr int kBaud = 115200;
+
+double lineMs(int bytes) { return bytes * 10 * 1000.0 / kBaud; }
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 200;
+
+    auto catalog = std::make_unique<testsupport::TestPortCatalog>();
+    testsupport::TestPortCatalog* ports = catalog.get();
+    App app(std::move(catalog), std::make_unique<testsupport::ScriptedDialogs>());
+    testsupport::VirtualServoBus bus;
+    for (int id = 1; id <= 24; ++id) bus.AddServo(static_cast<quint8>(id));
+    ports->ports = {{"virtual", bus.PortPath()}};
+
+    Window2* controller = Window2::ImplicitInstance();
+    controller->BaudPM->setCurrentIndex(6);
+    controller->DoConnect();
+    controller->ConnectedTimer_Action();
+    if (!controller->mConnected) {
+        std::fprintf(stderr, "could not connect to the virtual bus\n");
+        return 1;
+    }
+
+    // 1. Request to decoded label, RAM 30-59 of servo 1, a new present position each round.
+    controller->ServoIdCB->setEditText("1");
+    controller->RequestPM->setCurrentIndex(1);
+    std::vector<double> latencies;
+    for (int round = 0; round <= rounds; ++round) {
+        const qint16 tenths = static_cast<qint16>(100 + round);
+        bus.Servo(1)->setMemory(42, QByteArray(reinterpret_cast<const char*>(&tenths), 2));
+        const QString expected = platform::Str(tenths / 10.0) + "deg";
+        QElapsedTimer timer;
+        timer.start();
+        controller->ShortPB07_Action();
+        const bool ok = testsupport::WaitFor(
+            [&] {
+                auto* window = app.Windows().Find(Window3::kClassName);
+                return window && static_cast<Window3*>(window)->RAM42Lv[0]->text() == expected;
+            },
+            2000);
+        if (!ok) {
+            std::fprintf(stderr, "round %d: no decoded reply\n", round);
+            return 1;
+        }
+        if (round > 0) latencies.push_back(timer.nsecsElapsed() / 1e6);  // round 0 creates the window
+    }
+    const double onLine = lineMs(8) + lineMs(8 + 30);
+    std::printf("request -> decoded label (%zu rounds): median %.2f ms, p90 %.2f ms, max %.2f ms\n",
+                latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.9),
+                *std::max_element(latencies.begin(), latencies.end()));
+    std::printf("  reply timer 10 ms + line time %.2f ms = %.2f ms; median over it: %.2f ms (goal: within 2 ms)\n",
+                onLine, 10 + onLine, percentile(latencies, 0.5) - 10 - onLine);
+
+    // 2. Read-back chain over 24 servos.
+    std::vector<double> chains;
+    for (int round = 0; round < std::max(3, rounds / 20); ++round) {
+        Window3* returns = Window3::ImplicitInstance();
+        returns->mRequestAngle.clear();
+        for (int id = 1; id <= 24; ++id) returns->mRequestAngle.append(id);
+        QElapsedTimer timer;
+        timer.start();
+        Window8::ImplicitInstance()->DoReadAngle(0, 0);
+        const bool ok = testsupport::WaitFor(
+            [&] { return Window3::ImplicitInstance()->mRequestAngle.isEmpty() && controller->mRequest == 0; }, 5000);
+        if (!ok) {
+            std::fprintf(stderr, "read-back chain did not finish\n");
+            return 1;
+        }
+        chains.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double ideal = 24 * (10 + lineMs(8) + lineMs(8 + 18));
+    const double median = percentile(chains, 0.5);
+    std::printf("read-back of 24 servos (%zu rounds): median %.1f ms, ideal %.1f ms, +%.1f %% (goal: within 15 %%)\n",
+                chains.size(), median, ideal, (median / ideal - 1) * 100);
+    return 0;
+}
