@@ -8,7 +8,7 @@ dir=build/fuzz
 CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVO_FUZZ=ON
 cmake --build "$dir"
 for target in "$dir"/tests/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     echo "== $(basename "$target") for ${seconds}s"
     "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 5
 done
