@@ -49,10 +49,21 @@ private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
 
+    // Marks the port's errors during our own open and close as ours, not a loss of the device.
+    struct OwnAction {
+        explicit OwnAction(int& depth) : mDepth(depth) { ++mDepth; }
+        ~OwnAction() { --mDepth; }
+        OwnAction(const OwnAction&) = delete;
+        OwnAction& operator=(const OwnAction&) = delete;
+        int& mDepth;
+    };
+
     QSerialPort* mPort;
     QByteArray mReceived;
     qint32 mBaud = 0;
-    qint64 mPendingBytes = 0;
+    int mOwnActions = 0;
+    // A loss was seen and the close that reports it is queued.
+    bool mLossPending = false;
 };
 
 }  // namespace platform

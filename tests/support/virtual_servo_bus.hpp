@@ -1,0 +1,138 @@
+#pragma once
+
+// A servo bus on a pseudo-terminal pair for end-to-end tests. The program opens PortPath() (the slave
+// side) like any serial port; on the master side simulated servos frame the command packets, apply
+// memory writes and answer memory requests as real ones do. Everything runs on the event loop of the
+// test thread, so a test drives it by processing events (WaitForPackets, testsupport::WaitFor).
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace testsupport {
+
+// One servo: a 60-byte memory map, ROM at 0-29 and RAM at 30-59, plus the ROM as saved.
+class VirtualServo {
+public:
+    static constexpr int kMemorySize = 60;
+    static constexpr int kRomSize = 30;
+
+    explicit VirtualServo(quint8 id);
+
+    // The ID it answers to. Writing address 4 changes it only at the next restart.
+    quint8 id() const { return mId; }
+    QByteArray memory() const { return mMemory; }
+    QByteArray savedRom() const { return mSavedRom; }
+    // Fixture values, as if the servo had been set up so before the test: ROM addresses are also
+    // saved, so a restart keeps them. Bytes past address 59 are dropped.
+    void setMemory(int address, const QByteArray& bytes);
+    // 0 outside the map.
+    quint8 at(int address) const;
+    // Little-endian signed word at address and address + 1.
+    qint16 word(int address) const;
+
+private:
+    friend class VirtualServoBus;
+    void write(int address, const QByteArray& bytes);
+    void writeRom();
+    void restart();
+    void factoryReset();
+
+    quint8 mId;
+    QByteArray mMemory;
+    QByteArray mSavedRom;
+    QByteArray mDefaults;
+};
+
+class VirtualServoBus : public QObject {
+    Q_OBJECT
+public:
+    // Opens the pair; a test failure is recorded when it cannot.
+    VirtualServoBus();
+    ~VirtualServoBus() override;
+
+    QString PortPath() const { return mPath; }
+
+    // A servo with plausible defaults (address 4 holds the ID). Several may share an ID, as on a
+    // miswired bus: each answers.
+    VirtualServo& AddServo(quint8 id);
+    // The first servo answering to id, nullptr if none.
+    VirtualServo* Servo(quint8 id);
+
+    struct Packet {
+        qint64 msecs;  // since the bus was created
+        QByteArray bytes;
+    };
+    // Every command packet received, whole from FA AF to Sum, wrong sums included.
+    QList<Packet> Log() const { return mLog; }
+    QList<QByteArray> Packets() const;
+    // Every byte received, as received.
+    QByteArray Raw() const { return mRaw; }
+    void ClearLog();
+    // Processes events until the log holds at least count packets; false on time-out.
+    bool WaitForPackets(int count, int timeoutMs = 2000);
+
+    // The line as the program's port set it up, read from the terminal. baud is 0 for a rate that has no
+    // standard termios code; flowControl is true if hardware or XON/XOFF flow control is on.
+    struct LineSettings {
+        qint32 baud = 0;
+        int dataBits = 0;
+        bool parity = false;
+        bool twoStopBits = false;
+        bool flowControl = false;
+    };
+    LineSettings Line() const;
+
+    // Faults. Those named "Next" apply to the next reply only.
+    void SplitNextReply(int firstPartBytes, int delayMs);
+    void DelayReplies(int ms);  // every reply, until set to 0
+    void CorruptNextReply();    // a flipped data byte (the Sum when there is no data)
+    void NoiseBeforeNextReply(const QByteArray& noise);
+    void SetSilent(bool silent);  // no replies at all; writes are still applied
+    // Stops draining the line: what the program writes piles up until the pty is full, as with a stalled
+    // device. Undone with false, which reads everything that waited.
+    void SetStalled(bool stalled);
+    // Writes raw bytes to the line now.
+    void Send(const QByteArray& raw);
+    // Closes the master side: the program's port sees a hang-up. The bus is dead afterwards.
+    void HangUp();
+
+private:
+    void onReadable();
+    void onWritable();
+    void frame();
+    void handle(const QByteArray& packet);
+    void answer(const VirtualServo& servo, int address, int length);
+    void transmit(const QByteArray& bytes);
+    void closeAll();
+
+    int mMaster = -1;
+    int mSlave = -1;  // held open so the master never sees a hang-up while the program's port is closed
+    QString mPath;
+    QSocketNotifier* mReadNotifier = nullptr;
+    QSocketNotifier* mWriteNotifier = nullptr;
+    QByteArray mOutgoing;
+    bool mStalled = false;
+
+    std::vector<std::unique_ptr<VirtualServo>> mServos;
+    QElapsedTimer mClock;
+    qint64 mLastByteMs = 0;
+    QByteArray mFraming;
+    QList<Packet> mLog;
+    QByteArray mRaw;
+
+    int mSplitAt = -1;
+    int mSplitDelayMs = 0;
+    int mDelayMs = 0;
+    bool mCorruptNext = false;
+    QByteArray mNoise;
+    bool mSilent = false;
+};
+
+}  // namespace testsupport
