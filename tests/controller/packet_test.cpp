@@ -304,99 +304,76 @@ TEST(TorqueAndPosition, LongPacketHoldsUpTo255Ids) {
 }
 
 TEST(TorqueAndPosition, RefuseIdsOutsideZeroTo255AndMoreThan255Ids) {
-    using namespace controller;
-    expectWires({
-        {"torque to 300", [] { return TorquePacket(300, {0}, 1); }, nullptr},
-        {"torque to 256", [] { return TorquePacket(256, {0}, 1); }, nullptr},
-        {"negative sid is a long packet with no valid ID byte",
-         [] {
-             return TorquePacket(-1, {0, 1}, 1);
-         },
-         nullptr},
-        {"torque 256 in list",
-         [] {
-             return TorquePacket(0, {0, 256}, 1);
-         },
-         nullptr},
-        {"torque 300 in list",
-         [] {
-             return TorquePacket(0, {0, 1, 300}, 1);
-         },
-         nullptr},
-        {"torque -1 in list",
-         [] {
-             return TorquePacket(0, {0, -1, 2}, 1);
-         },
-         nullptr},
-        {"torque mode 256", [] { return TorquePacket(1, {0}, 256); }, nullptr},
-        {"torque to 256 IDs", [] { return TorquePacket(0, idList(256), 1); }, nullptr},
-        {"torque to 257 IDs", [] { return TorquePacket(0, idList(257), 1); }, nullptr},
-        {"position to 300", [] { return PositionPacket(300, {0}, 140); }, nullptr},
-        {"position 300 in list",
-         [] {
-             return PositionPacket(0, {0, 300, 1}, 140);
-         },
-         nullptr},
-        {"position -1 in list",
-         [] {
-             return PositionPacket(0, {0, -1}, 140);
-         },
-         nullptr},
-        {"position to 256 IDs", [] { return PositionPacket(0, idList(256), 140); }, nullptr},
-    });
+    struct Case {
+        const char* name;
+        qint32 sid;
+        QList<qint32> ids;
+    };
+    const Case cases[] = {
+        {"to 256", 256, {0}},
+        {"to 300", 300, {0}},
+        {"negative sid: a long packet whose ID byte cannot hold it", -1, {0, 1}},
+        {"256 listed", 0, {0, 256}},
+        {"300 listed", 0, {0, 1, 300}},
+        {"-1 listed", 0, {0, -1, 2}},
+        {"256 IDs", 0, idList(256)},
+        {"257 IDs", 0, idList(257)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wireOf(controller::TorquePacket(c.sid, c.ids, 1)), "refused") << "torque " << c.name;
+        EXPECT_EQ(wireOf(controller::PositionPacket(c.sid, c.ids, 140)), "refused") << "position " << c.name;
+    }
+    EXPECT_EQ(wireOf(controller::TorquePacket(1, {0}, 256)), "refused") << "torque mode 256";
 }
 
+struct FreeCase {
+    const char* text;
+    qint32 sid;
+    const char* wire;  // nullptr: refused
+};
+
+void expectFreePackets(const std::vector<FreeCase>& cases) {
+    for (const FreeCase& c : cases) {
+        EXPECT_EQ(wireOf(controller::FreePacket(QString::fromUtf8(c.text), c.sid)), expected(c.wire))
+            << '"' << c.text << "\" with servo " << c.sid;
+    }
+}
+
+constexpr const char* kInitialText = "FA AF 01 00 1E 02 01 C2 01 DF";
+
 TEST(FreePacket, HexFieldsWithTheWindowsServoId) {
-    using controller::FreePacket;
-    const QString initial = QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF");
-    expectWires({
-        {"initial text, servo 1", [&] { return FreePacket(initial, 1); }, "FAAF01001E0201C201DF"},
-        {"initial text, servo 7", [&] { return FreePacket(initial, 7); }, "FAAF07001E0201C201D9"},
-        {"typed Sum ignored", [] { return FreePacket(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 00"), 1); },
-         "FAAF01001E0201C201DF"},
-        {"extra blanks",
-         [] { return FreePacket(QStringLiteral("   FA  AF 01    00 1E 02 01 C2   01 DF   "), 1); },
-         "FAAF01001E0201C201DF"},
-        {"tabs and line ends around",
-         [] { return FreePacket(QStringLiteral("\t FA AF 01 00 1E 02 01 C2 01 DF\r\n"), 1); },
-         "FAAF01001E0201C201DF"},
-        {"lower case", [] { return FreePacket(QStringLiteral("fa af 01 00 1e 02 01 c2 01 df"), 1); },
-         "FAAF01001E0201C201DF"},
-        {"long packet keeps ID 00",
-         [] { return FreePacket(QStringLiteral("FA AF 00 00 24 02 02 01 01 02 01 00"), 7); },
-         "FAAF00002402020101020127"},
-        {"ID field 00 with a sid that fits no byte",
-         [] { return FreePacket(QStringLiteral("FA AF 00 00 24 02 02 01 01 02 01 00"), 300); },
-         "FAAF00002402020101020127"},
-        {"one field", [] { return FreePacket(QStringLiteral("FA"), 1); }, "FA00"},
-        {"two fields", [] { return FreePacket(QStringLiteral("FA AF"), 300); }, "FAAF00"},
-        {"empty text", [] { return FreePacket(QString(), 1); }, "00"},
-        {"blank text", [] { return FreePacket(QStringLiteral("    "), 1); }, "00"},
-        {"letters give 0", [] { return FreePacket(QStringLiteral("ZZ AF 01 00 00"), 1); }, "00AF010001"},
-        {"hex digits up to the first other character",
-         [] { return FreePacket(QStringLiteral("1G AF 3X 4"), 9); }, "01AF0909"},
-        {"leading zeros", [] { return FreePacket(QStringLiteral("0FA 000AF 01"), 2); }, "FAAF00"},
-        {"a sign is no hex digit", [] { return FreePacket(QStringLiteral("FA AF -1 20 FF 00 00 00"), 5); },
-         "FAAF0020FF0000DF"},
-        {"a tab does not separate", [] { return FreePacket(QStringLiteral("FA\tAF 01 20"), 1); }, "FA0100"},
-        {"sid 255", [&] { return FreePacket(initial, 255); }, "FAAFFF001E0201C20121"},
+    expectFreePackets({
+        {kInitialText, 1, "FAAF01001E0201C201DF"},
+        {kInitialText, 7, "FAAF07001E0201C201D9"},
+        {kInitialText, 255, "FAAFFF001E0201C20121"},
+        {"FA AF 01 00 1E 02 01 C2 01 00", 1, "FAAF01001E0201C201DF"},  // typed Sum ignored
+        {"   FA  AF 01    00 1E 02 01 C2   01 DF   ", 1, "FAAF01001E0201C201DF"},
+        {"\t FA AF 01 00 1E 02 01 C2 01 DF\r\n", 1, "FAAF01001E0201C201DF"},
+        {"fa af 01 00 1e 02 01 c2 01 df", 1, "FAAF01001E0201C201DF"},
+        {"FA AF 00 00 24 02 02 01 01 02 01 00", 7, "FAAF00002402020101020127"},  // long packet keeps ID 00
+        {"FA AF 00 00 24 02 02 01 01 02 01 00", 300, "FAAF00002402020101020127"},
+        {"FA", 1, "FA00"},
+        {"FA AF", 300, "FAAF00"},
+        {"", 1, "00"},
+        {"    ", 1, "00"},
+        {"ZZ AF 01 00 00", 1, "00AF010001"},                 // letters give 0
+        {"1G AF 3X 4", 9, "01AF0909"},                       // hex digits up to the first other character
+        {"0FA 000AF 01", 2, "FAAF00"},                       // leading zeros
+        {"FA AF -1 20 FF 00 00 00", 5, "FAAF0020FF0000DF"},  // a sign is no hex digit: ID 00 kept
+        {"FA\tAF 01 20", 1, "FA0100"},                       // a tab does not separate
     });
 }
 
 TEST(FreePacket, RefusesAFieldAboveFFOrAnIdThatFitsNoByte) {
-    using controller::FreePacket;
-    const QString initial = QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF");
-    expectWires({
-        {"field 100", [] { return FreePacket(QStringLiteral("FA AF 01 100 1E 02 01 C2 01 DF"), 1); },
-         nullptr},
-        {"field 100 as the placeholder",
-         [] { return FreePacket(QStringLiteral("FA AF 01 20 FF 00 00 100"), 1); }, nullptr},
-        {"field 100 as the ID", [] { return FreePacket(QStringLiteral("FA AF 100 20 FF 00 00 00"), 1); },
-         nullptr},
-        {"huge field", [] { return FreePacket(QStringLiteral("FA AF ") + QString(400, u'F'), 1); }, nullptr},
-        {"sid 300", [&] { return FreePacket(initial, 300); }, nullptr},
-        {"sid 256", [&] { return FreePacket(initial, 256); }, nullptr},
-        {"sid -1", [&] { return FreePacket(initial, -1); }, nullptr},
+    const std::string huge = "FA AF " + std::string(400, 'F');
+    expectFreePackets({
+        {"FA AF 01 100 1E 02 01 C2 01 DF", 1, nullptr},
+        {"FA AF 01 20 FF 00 00 100", 1, nullptr},  // even as the placeholder
+        {"FA AF 100 20 FF 00 00 00", 1, nullptr},  // even as the ID that sid replaces
+        {huge.c_str(), 1, nullptr},
+        {kInitialText, 256, nullptr},
+        {kInitialText, 300, nullptr},
+        {kInitialText, -1, nullptr},
     });
 }
 
