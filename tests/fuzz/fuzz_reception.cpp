@@ -1,0 +1,107 @@
+// Arbitrary bytes in arbitrary chunks through the reply framing and the memory-map decoder, as the packet
+// controller and the Return window use them. The first bytes of the input choose the chunk sizes.
+
+#include <QByteArray>
+#include <cstdint>
+#include <cstdlib>
+
+#include "controller/packet.hpp"
+#include "controller/reception.hpp"
+#include "viewer/memory_map.hpp"
+
+namespace {
+
+constexpr qsizetype kLargestFrame = 8 + 255 * 255;
+constexpr int kChunkSelectors = 4;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void checkDecoded(qint32 flag, const QByteArray& packet, qint32 address) {
+    const QList<viewer::LabelText> texts = viewer::DecodeReply(flag, packet, address);
+    check(texts.size() <= 16);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const viewer::LabelText& t = texts[i];
+        const int labels = t.array == viewer::LabelArray::ROM     ? 16
+                           : t.array == viewer::LabelArray::RAM30 ? 4
+                                                                  : 6;
+        check(t.index >= 0 && t.index < labels);
+        for (qsizetype j = 0; j < i; ++j) check(texts[j].array != t.array || texts[j].index != t.index);
+    }
+}
+
+void checkReply(const QByteArray& reply) {
+    check(reply.size() >= 8);
+    check(static_cast<quint8>(reply[0]) == 0xFD && static_cast<quint8>(reply[1]) == 0xDF);
+    check(reply.size() == 8 + qsizetype(quint8(reply[5])) * quint8(reply[6]));
+    check(controller::IsCheckSumOK(reply));
+    const qint32 address = static_cast<quint8>(reply[4]);
+    for (qint32 flag : {0, 3, 5, 7, 9, 11, 15}) checkDecoded(flag, reply, address);
+    const std::optional<qint32> angle = viewer::ReadBackAngle(reply);
+    check(angle.has_value() == (reply.size() >= 10));
+    if (angle) check(*angle >= -3277 && *angle <= 3276);
+}
+
+struct Received {
+    explicit Received(qsizetype cap) : mCap(cap) {}
+
+    void receive(const QByteArray& chunk) {
+        mBuffer.append(chunk);
+        // Like the port: the oldest bytes give way.
+        if (mCap > 0 && mBuffer.size() > mCap) mBuffer.remove(0, mBuffer.size() - mCap);
+        for (;;) {
+            const controller::ReplyScan scan = controller::ScanReplies(mBuffer);
+            check(scan.consumed >= 0 && scan.consumed <= mBuffer.size());
+            if (scan.reply) {
+                checkReply(*scan.reply);
+                check(mBuffer.mid(scan.consumed - scan.reply->size(), scan.reply->size()) == *scan.reply);
+                mReplies.append(*scan.reply);
+            }
+            mBuffer.remove(0, scan.consumed);
+            if (!scan.reply) break;
+        }
+        // What is left can only be the start of a reply that is still arriving.
+        check(mBuffer.size() < kLargestFrame);
+        if (!mBuffer.isEmpty()) {
+            check(static_cast<quint8>(mBuffer[0]) == 0xFD);
+            check(mBuffer.size() == 1 || static_cast<quint8>(mBuffer[1]) == 0xDF);
+        }
+        const controller::ReplyScan again = controller::ScanReplies(mBuffer);
+        check(!again.reply && again.consumed == 0);
+    }
+
+    qsizetype mCap;
+    QByteArray mBuffer;
+    QList<QByteArray> mReplies;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < kChunkSelectors) return 0;
+    const std::uint8_t* selectors = data;
+    const QByteArray stream(reinterpret_cast<const char*>(data + kChunkSelectors),
+                            static_cast<qsizetype>(size - kChunkSelectors));
+
+    // Every byte string as a packet, not only framed replies: short and truncated ones included.
+    for (qint32 flag : {0, 3, 5, 7, 9, 11})
+        checkDecoded(flag, stream, stream.isEmpty() ? 0 : quint8(stream[0]));
+    viewer::ReadBackAngle(stream);
+
+    Received whole(0);
+    whole.receive(stream);
+    Received chunked(0);
+    Received capped(64);
+    for (qsizetype at = 0, i = 0; at < stream.size(); ++i) {
+        const qsizetype length = 1 + selectors[i % kChunkSelectors] % 64;
+        const QByteArray chunk = stream.mid(at, length);
+        chunked.receive(chunk);
+        capped.receive(chunk);
+        at += length;
+    }
+    // Replies are taken as they complete, so the chunking never changes them.
+    check(chunked.mReplies == whole.mReplies);
+    check(chunked.mBuffer == whole.mBuffer);
+    return 0;
+}
