@@ -2,11 +2,92 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QVariant>
 
 #include "app/app.hpp"
 #include "app/menubar1.hpp"
+#include "controller/packet.hpp"
+#include "controller/reception.hpp"
+#include "platform/controls.hpp"
 #include "platform/serialport.hpp"
+#include "platform/text.hpp"
+#include "viewer/window3.hpp"
+
+namespace {
+
+// Where PagePanel1 stands in the content area; its controls are laid out in content coordinates.
+const QPoint kPanelOrigin(0, 77);
+const QPoint kWindowOrigin(0, 0);
+
+const QString kChangeTip =
+    QStringLiteral("Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart");
+
+const QStringList kBaudRows = {"9600", "14400", "19200", "28800", "38400", "57600", "115200 "};
+
+QStringList numberRows(int last) {
+    QStringList rows;
+    for (int i = 1; i <= last; ++i) rows.append(platform::Str(i));
+    return rows;
+}
+
+template <class W>
+W* place(W* control, const char* name, QPoint origin, int left, int top, int width, int height) {
+    control->setObjectName(QLatin1String(name));
+    control->setFont(platform::ControlFont());
+    platform::Place(control, left, top, width, height, origin);
+    return control;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
+                  const char* text, Qt::Alignment align) {
+    auto* label = place(new QLabel(parent), name, origin, left, top, width, 20);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette black = label->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(black);
+    label->setAlignment(align | Qt::AlignVCenter);
+    label->setText(QString::fromUtf8(text));
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
+                        const char* caption) {
+    auto* button = place(new QPushButton(parent), name, origin, left, top, width, 20);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setText(QString::fromUtf8(caption));
+    return button;
+}
+
+QComboBox* makePopup(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
+                     const QStringList& rows, int selected) {
+    auto* popup = place(new QComboBox(parent), name, origin, left, top, width, 20);
+    popup->addItems(rows);
+    popup->setCurrentIndex(selected);
+    return popup;
+}
+
+QTimer* makeTimer(QObject* parent, const char* name, int ms) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(ms);
+    return timer;
+}
+
+}  // namespace
 
 Window2* Window2::ImplicitInstance() { return App::Instance()->Windows().Instance<Window2>(); }
 
@@ -24,54 +105,407 @@ void Window2::Layout() {
 }
 
 void Window2::CreateControls() {
-    ServoIdCB = new QComboBox(Content());
+    QWidget* window = Content();
+    const Qt::Alignment right = Qt::AlignRight;
+
+    PortPM = makePopup(window, "PortPM", kWindowOrigin, 97, 8, 215, {}, -1);
+    connect(PortPM, &QComboBox::currentIndexChanged, this, &Window2::PortPM_Change);
+
+    StaticText1 = makeLabel(window, "StaticText1", kWindowOrigin, 0, 11, 90, "Serial Port: ", right);
+
+    ConnectBtn = makeButton(window, "ConnectBtn", kWindowOrigin, 279, 42, 100, "Connect");
+    connect(ConnectBtn, &QPushButton::clicked, this, &Window2::ConnectBtn_Action);
+
+    PagePanel1 = new QStackedWidget(window);
+    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
+    platform::Place(PagePanel1, 0, 77, 400, 353);
+    PagePanel1->addWidget(new QWidget(PagePanel1));
+    PagePanel1->addWidget(new QWidget(PagePanel1));
+    PagePanel1->setCurrentIndex(0);
+    PagePanel1->setEnabled(false);
+    QWidget* panel = PagePanel1->widget(0);
+
+    StaticText111 = makeLabel(panel, "StaticText111", kPanelOrigin, 0, 92, 70, "Servo ID:  ", right);
+
+    PushButton1 = makeButton(panel, "PushButton1", kPanelOrigin, 95, 273, 90, "Torque ON");
+    connect(PushButton1, &QPushButton::clicked, this, &Window2::PushButton1_Action);
+
+    PushButton2 = makeButton(panel, "PushButton2", kPanelOrigin, 220, 273, 90, "Torque OFF");
+    connect(PushButton2, &QPushButton::clicked, this, &Window2::PushButton2_Action);
+
+    ShortPB06 = makeButton(panel, "ShortPB06", kPanelOrigin, 279, 184, 110, "Write to ROM");
+    connect(ShortPB06, &QPushButton::clicked, this, &Window2::ShortPB06_Action);
+
+    ToIdPM = makePopup(panel, "ToIdPM", kPanelOrigin, 248, 88, 64, numberRows(24), 6);
+
+    ShortPB03 = makeButton(panel, "ShortPB03", kPanelOrigin, 319, 88, 70, "Change");
+    ShortPB03->setToolTip(kChangeTip);
+    connect(ShortPB03, &QPushButton::clicked, this, &Window2::ShortPB03_Action);
+
+    StaticText1111 = makeLabel(panel, "StaticText1111", kPanelOrigin, 197, 92, 49, "ID To:  ", right);
+
+    Slider1 = place(new QSlider(Qt::Horizontal, panel), "Slider1", kPanelOrigin, 40, 303, 320, 23);
+    Slider1->setRange(0, 280);
+    Slider1->setValue(140);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(20);
+    Slider1->setTracking(true);
+    Slider1->setTickPosition(QSlider::NoTicks);
+    connect(Slider1, &QSlider::valueChanged, this, &Window2::Slider1_ValueChanged);
+
+    ShortPB05 = makeButton(panel, "ShortPB05", kPanelOrigin, 319, 152, 70, "Change");
+    ShortPB05->setToolTip(kChangeTip);
+    connect(ShortPB05, &QPushButton::clicked, this, &Window2::ShortPB05_Action);
+
+    ShortPB04 = makeButton(panel, "ShortPB04", kPanelOrigin, 319, 120, 70, "Change");
+    ShortPB04->setToolTip(kChangeTip);
+    connect(ShortPB04, &QPushButton::clicked, this, &Window2::ShortPB04_Action);
+
+    StaticText11111 = makeLabel(panel, "StaticText11111", kPanelOrigin, 156, 125, 57, "Dir To:  ", right);
+
+    DirPM = makePopup(panel, "DirPM", kPanelOrigin, 215, 121, 97, {"Forword", "Reverse"}, 1);
+
+    Baud2PM = makePopup(panel, "Baud2PM", kPanelOrigin, 212, 152, 100, kBaudRows, 6);
+
+    StaticText1112 = makeLabel(panel, "StaticText1112", kPanelOrigin, 142, 156, 66, "Baud To: ", right);
+
+    PushButton3 = makeButton(panel, "PushButton3", kPanelOrigin, 279, 350, 60, "100");
+    connect(PushButton3, &QPushButton::clicked, this, &Window2::PushButton3_Action);
+
+    PushButton9 = makeButton(panel, "PushButton9", kPanelOrigin, 64, 350, 60, "-100");
+    connect(PushButton9, &QPushButton::clicked, this, &Window2::PushButton9_Action);
+
+    PushButton10 = makeButton(panel, "PushButton10", kPanelOrigin, 171, 350, 60, "0");
+    connect(PushButton10, &QPushButton::clicked, this, &Window2::PushButton10_Action);
+
+    SliderST = makeLabel(panel, "SliderST", kPanelOrigin, 156, 331, 90, "0", Qt::AlignHCenter);
+
+    PacketEF = place(new QLineEdit(panel), "PacketEF", kPanelOrigin, 10, 239, 309, 22);
+    PacketEF->setText(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
+
+    ShortPB08 = makeButton(panel, "ShortPB08", kPanelOrigin, 329, 238, 60, "Send");
+    connect(ShortPB08, &QPushButton::clicked, this, &Window2::ShortPB08_Action);
+
+    StaticText11112 =
+        makeLabel(panel, "StaticText11112", kPanelOrigin, 10, 221, 114, "Free Packet:  ", Qt::AlignLeft);
+
+    ShortPB01 = makeButton(panel, "ShortPB01", kPanelOrigin, 36, 120, 100, "Restart");
+    connect(ShortPB01, &QPushButton::clicked, this, &Window2::ShortPB01_Action);
+
+    ShortPB02 = makeButton(panel, "ShortPB02", kPanelOrigin, 36, 152, 100, "Initialization");
+    connect(ShortPB02, &QPushButton::clicked, this, &Window2::ShortPB02_Action);
+
+    Separator1 = platform::MakeSeparator(panel);
+    Separator1->setObjectName(QStringLiteral("Separator1"));
+    platform::Place(Separator1, 5, 212, 390, 4, kPanelOrigin);
+
+    Separator2 = platform::MakeSeparator(panel);
+    Separator2->setObjectName(QStringLiteral("Separator2"));
+    platform::Place(Separator2, 5, 381, 390, 4, kPanelOrigin);
+
+    ShortPB07 = makeButton(panel, "ShortPB07", kPanelOrigin, 309, 397, 80, "Request");
+    connect(ShortPB07, &QPushButton::clicked, this, &Window2::ShortPB07_Action);
+
+    RequestPM = makePopup(panel, "RequestPM", kPanelOrigin, 128, 397, 171,
+                          {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
+                           "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
+                          0);
+
+    Label1 = makeLabel(panel, "Label1", kPanelOrigin, 61, 400, 62, "Return: ", right);
+
+    ServoIdCB = place(new QComboBox(panel), "ServoIdCB", kPanelOrigin, 72, 88, 100, 20);
     ServoIdCB->setEditable(true);
-    RequestPM = new QComboBox(Content());
+    ServoIdCB->setCompleter(nullptr);
+    ServoIdCB->setInsertPolicy(QComboBox::NoInsert);
+    ServoIdCB->addItems(numberRows(24));
+    ServoIdCB->setCurrentIndex(0);
+    connect(ServoIdCB, &QComboBox::editTextChanged, this, &Window2::ServoIdCB_TextChanged);
+    connect(ServoIdCB, &QComboBox::currentIndexChanged, this, &Window2::ServoIdCB_Change);
+
     MySerial = new platform::SerialPort(this);
+    MySerial->setObjectName(QStringLiteral("MySerial"));
+    connect(MySerial, &platform::SerialPort::DataAvailable, this, &Window2::MySerial_DataAvailable);
+    connect(MySerial, &platform::SerialPort::Lost, this, &Window2::MySerial_Lost);
+
+    ConnectedTimer = makeTimer(this, "ConnectedTimer", 1500);
+    connect(ConnectedTimer, &QTimer::timeout, this, &Window2::ConnectedTimer_Action);
+
+    StaticText11 = makeLabel(window, "StaticText11", kWindowOrigin, 4, 45, 90, "Baud Rate: ", right);
+
+    BaudPM = makePopup(window, "BaudPM", kWindowOrigin, 98, 41, 100, kBaudRows, 6);
+
+    PushButton11 = makeButton(window, "PushButton11", kWindowOrigin, 319, 9, 60, "Scan");
+    connect(PushButton11, &QPushButton::clicked, this, &Window2::PushButton11_Action);
+
+    ReturnTimer = makeTimer(this, "ReturnTimer", 10);
+    connect(ReturnTimer, &QTimer::timeout, this, &Window2::ReturnTimer_Action);
+
+    IDChangeTimer = makeTimer(this, "IDChangeTimer", 200);
+    connect(IDChangeTimer, &QTimer::timeout, this, &Window2::IDChangeTimer_Action);
+
+    // Beyond the right edge of the content: never seen, so it must not take the keyboard either.
+    ServoIdPMx = makePopup(window, "ServoIdPMx", kWindowOrigin, 423, 88, 64, numberRows(24), 0);
+    ServoIdPMx->setFocusPolicy(Qt::NoFocus);
+    connect(ServoIdPMx, &QComboBox::currentIndexChanged, this, &Window2::ServoIdPMx_Change);
+
+    SetTabOrder();
 }
 
-void Window2::RunOpenEvents() { App::Instance()->PacketControllerOpen = true; }
-void Window2::Event_EnableMenuItems() { FileClose()->setText(QStringLiteral("Close PacketController Window")); }
+void Window2::SetTabOrder() {
+    // The panel's controls take the panel's place between ConnectBtn and the baud rate popup.
+    const QList<QWidget*> chain = {PortPM,    ConnectBtn, PushButton1, PushButton2, ShortPB06,
+                                   ToIdPM,    ShortPB03,  Slider1,     ShortPB05,   ShortPB04,
+                                   DirPM,     Baud2PM,    PushButton3, PushButton9, PushButton10,
+                                   PacketEF,  ShortPB08,  ShortPB01,   ShortPB02,   ShortPB07,
+                                   RequestPM, ServoIdCB,  BaudPM,      PushButton11};
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void Window2::RunOpenEvents() {
+    PortPM_Open();
+    ToIdPM_Open();
+    ServoIdCB_Open();
+    ServoIdPMx_Open();
+    Event_Open();
+}
+
+void Window2::Event_Open() { App::Instance()->PacketControllerOpen = true; }
+
+void Window2::Event_EnableMenuItems() {
+    FileClose()->setText(QStringLiteral("Close PacketController Window"));
+}
+
 bool Window2::_FileClose_Action() {
     close();
     return true;
 }
-void Window2::Event_Close() { App::Instance()->PacketControllerOpen = false; }
 
-void Window2::PortPM_Change(int) {}
-void Window2::PortPM_Open() {}
-void Window2::ConnectBtn_Action() {}
-void Window2::PushButton1_Action() {}
-void Window2::PushButton2_Action() {}
-void Window2::ShortPB06_Action() {}
-void Window2::ToIdPM_Open() {}
-void Window2::ShortPB03_Action() {}
-void Window2::Slider1_ValueChanged(int) {}
-void Window2::ShortPB05_Action() {}
-void Window2::ShortPB04_Action() {}
-void Window2::PushButton3_Action() {}
-void Window2::PushButton9_Action() {}
-void Window2::PushButton10_Action() {}
-void Window2::ShortPB08_Action() {}
-void Window2::ShortPB01_Action() {}
-void Window2::ShortPB02_Action() {}
-void Window2::ShortPB07_Action() {}
-void Window2::ServoIdCB_Open() {}
-void Window2::ServoIdCB_TextChanged(const QString&) {}
-void Window2::ServoIdCB_Change(int) {}
-void Window2::MySerial_DataAvailable() {}
-void Window2::ConnectedTimer_Action() {}
-void Window2::PushButton11_Action() {}
-void Window2::ReturnTimer_Action() {}
-void Window2::IDChangeTimer_Action() {}
-void Window2::ServoIdPMx_Open() {}
-void Window2::ServoIdPMx_Change(int) {}
-void Window2::DoConnect() {}
-void Window2::DoDisconnect() {}
-void Window2::DoSend(const QByteArray&) {}
-void Window2::MakeSerialPortPopupMenu() {}
-void Window2::SetServoIDs() {}
-void Window2::SetShortPacketButton() {}
-void Window2::DoPacketFieldSend() {}
-void Window2::Torque(qint32) {}
-void Window2::DoReturnRequest() {}
+void Window2::Event_Close() {
+    App::Instance()->PacketControllerOpen = false;
+    ConnectedTimer->stop();
+    ReturnTimer->stop();
+    IDChangeTimer->stop();
+    Window3::ImplicitInstance()->close();
+}
+
+// Serial connection
+
+void Window2::MakeSerialPortPopupMenu() {
+    PortPM->clear();
+    const QList<platform::PortInfo> ports = App::Instance()->PortList().Ports();
+    for (const platform::PortInfo& port : ports) PortPM->addItem(port.name, QVariant::fromValue(port));
+    if (PortPM->count() > 0) PortPM->setCurrentIndex(0);
+}
+
+void Window2::PortPM_Open() { MakeSerialPortPopupMenu(); }
+
+void Window2::PushButton11_Action() { MakeSerialPortPopupMenu(); }
+
+void Window2::PortPM_Change(int index) {
+    if (index < 0) return;
+    App::Instance()->SelectedPort = PortPM->itemData(index).value<platform::PortInfo>();
+}
+
+void Window2::ConnectBtn_Action() {
+    if (mConnected) {
+        DoDisconnect();
+    } else {
+        DoConnect();
+    }
+}
+
+void Window2::DoConnect() {
+    // Pressed again while the port is opening: that port is open already; only the switch is postponed.
+    if (MySerial->IsOpen() && ConnectedTimer->isActive()) {
+        ConnectedTimer->start();
+        return;
+    }
+    const std::optional<platform::PortInfo>& port = App::Instance()->SelectedPort;
+    const qint32 baud = platform::ToInt32(platform::Val(BaudPM->currentText()));
+    if (MySerial->Open(port ? port->location : QString(), baud)) {
+        ConnectedTimer->start();
+        return;
+    }
+    // The state is settled before the box: the box may stay up longer than any timer.
+    mConnected = false;
+    App::Instance()->UserDialogs().MsgBox(this, QStringLiteral("Open error..."));
+}
+
+void Window2::DoDisconnect() { ConnectedTimer->start(); }
+
+void Window2::ConnectedTimer_Action() {
+    if (!mConnected) {
+        mConnected = true;
+        ShowConnected(true);
+    } else {
+        MySerial->Close();
+        mConnected = false;
+        ShowConnected(false);
+    }
+}
+
+void Window2::MySerial_Lost() {
+    ConnectedTimer->stop();
+    mConnected = false;
+    ShowConnected(false);
+}
+
+void Window2::ShowConnected(bool connected) {
+    ConnectBtn->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    PagePanel1->setEnabled(connected);
+}
+
+// Servo ID selection
+
+void Window2::ServoIdCB_Open() { mSid = 1; }
+
+void Window2::ServoIdPMx_Open() { mSid = 1; }
+
+void Window2::ServoIdCB_TextChanged(const QString& text) {
+    const controller::ServoSelection selection = controller::ParseServoIds(text);
+    mSid = selection.sid;
+    if (selection.ids) mIDs = *selection.ids;
+    SetShortPacketButton();
+}
+
+void Window2::ServoIdCB_Change(int index) {
+    if (index >= 0) IDChangeTimer->start();
+}
+
+// Parses the whole text again, so mSid, mIDs and the buttons agree with what the box shows after the
+// user's edits of the last 200 ms.
+void Window2::IDChangeTimer_Action() { ServoIdCB_TextChanged(ServoIdCB->currentText()); }
+
+void Window2::SetServoIDs() {
+    if (std::optional<QList<qint32>> ids = controller::ParseServoIds(ServoIdCB->currentText()).ids)
+        mIDs = *ids;
+}
+
+void Window2::SetShortPacketButton() {
+    const bool single = mSid > 0;
+    for (QPushButton* button :
+         {ShortPB01, ShortPB02, ShortPB03, ShortPB04, ShortPB05, ShortPB06, ShortPB07, ShortPB08}) {
+        button->setEnabled(single);
+    }
+}
+
+void Window2::ServoIdPMx_Change(int index) {
+    if (index >= 0) mSid = platform::ToInt32(platform::Val(ServoIdPMx->currentText()));
+}
+
+void Window2::SelectServoId(qint32 id) {
+    const int row = ServoIdCB->findText(platform::Str(id), Qt::MatchExactly);
+    if (row < 0) {
+        // No row for it: the text alone points mSid at the servo.
+        ServoIdCB->setEditText(platform::Str(id));
+    } else if (row != ServoIdCB->currentIndex()) {
+        ServoIdCB->setCurrentIndex(row);
+    } else {
+        // The row is current already but the typed text may differ from it: a selection that changes
+        // nothing would raise nothing.
+        ServoIdCB->setEditText(ServoIdCB->itemText(row));
+        ServoIdCB_Change(row);
+    }
+}
+
+// Setting commands
+
+void Window2::ToIdPM_Open() {
+    ToIdPM->clear();
+    ToIdPM->addItems(numberRows(127));
+    ToIdPM->setCurrentIndex(1);
+}
+
+void Window2::ShortPB01_Action() {
+    if (const auto packet = controller::RestartPacket(mSid)) DoSend(*packet);
+}
+
+void Window2::ShortPB02_Action() {
+    if (const auto packet = controller::InitializePacket(mSid)) DoSend(*packet);
+}
+
+void Window2::ShortPB06_Action() {
+    if (const auto packet = controller::WriteRomPacket(mSid)) DoSend(*packet);
+}
+
+void Window2::ShortPB03_Action() {
+    const qint32 newId = platform::ToInt32(platform::Val(ToIdPM->currentText()));
+    const auto packet = controller::ChangeIdPacket(mSid, newId);
+    if (!packet) return;
+    DoSend(*packet);
+    // The next steps, "Write to ROM" and "Restart", must reach the servo under its new ID.
+    SelectServoId(newId);
+}
+
+void Window2::ShortPB04_Action() {
+    if (const auto packet = controller::ChangeDirPacket(mSid, DirPM->currentIndex())) DoSend(*packet);
+}
+
+void Window2::ShortPB05_Action() {
+    const quint8 code = controller::ServoBaudCode(platform::Val(Baud2PM->currentText()));
+    if (const auto packet = controller::ChangeBaudPacket(mSid, code)) DoSend(*packet);
+}
+
+// Torque and position
+
+void Window2::Torque(qint32 mode) {
+    if (const auto packet = controller::TorquePacket(mSid, mIDs, mode)) DoSend(*packet);
+}
+
+void Window2::PushButton1_Action() { Torque(1); }
+
+void Window2::PushButton2_Action() { Torque(0); }
+
+void Window2::Slider1_ValueChanged(int value) {
+    SliderST->setText(platform::Str(value - 140));
+    if (const auto packet = controller::PositionPacket(mSid, mIDs, value)) DoSend(*packet);
+}
+
+void Window2::PushButton3_Action() { Slider1->setValue(240); }
+
+void Window2::PushButton9_Action() { Slider1->setValue(40); }
+
+void Window2::PushButton10_Action() { Slider1->setValue(140); }
+
+// Free packet
+
+void Window2::ShortPB08_Action() { DoPacketFieldSend(); }
+
+void Window2::DoPacketFieldSend() {
+    const auto packet = controller::FreePacket(PacketEF->text(), mSid);
+    if (!packet) return;
+    MySerial->Flush();
+    DoSend(*packet);
+}
+
+void Window2::DoSend(const QByteArray& packet) { controller::SendPacket(*MySerial, packet); }
+
+// Return requests and reception
+
+void Window2::ShortPB07_Action() { DoReturnRequest(); }
+
+void Window2::DoReturnRequest() {
+    const qint32 flag = controller::ReturnFlagForRow(RequestPM->currentIndex());
+    if (flag == 0) return;
+    const auto packet = controller::ReturnRequestPacket(mSid, flag);
+    if (!packet) return;
+    mRequest = flag;
+    MySerial->Flush();
+    DoSend(*packet);
+}
+
+void Window2::MySerial_DataAvailable() { ReturnTimer->start(); }
+
+void Window2::ReturnTimer_Action() {
+    // The hand-over may send the next request (which flushes) or close this window, so the received
+    // bytes are read afresh each round and the window is checked before it is touched again.
+    QPointer<Window2> self(this);
+    while (self && !self->IsClosing()) {
+        const controller::ReplyScan scan = controller::ScanReplies(MySerial->LookAhead());
+        MySerial->Consume(scan.consumed);
+        if (!scan.reply || scan.consumed <= 0) return;
+        const qint32 flag = mRequest;
+        mRequest = 0;
+        App::Instance()->GetReturn(flag, *scan.reply, platform::ByteAt(*scan.reply, 5));
+    }
+}

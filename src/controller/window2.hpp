@@ -134,4 +134,11 @@ protected:
 private:
     void Layout();
     void CreateControls();
+    void SetTabOrder();
+    void Event_Open();
+    // The port went away: back to the disconnected state, without a message.
+    void MySerial_Lost();
+    void ShowConnected(bool connected);
+    // Points the servo ID box at an ID, as a user's choice of its row would.
+    void SelectServoId(qint32 id);
 };
