@@ -86,6 +86,15 @@ QByteArray DefaultMemory(quint8 id) {
     return m;
 }
 
+// Qt locks a serial port with a lock file named after the device. Were a pty number free again as soon
+// as a bus closes, another bus (here or in a parallel test process) could get it while a port that used
+// it still holds that lock, and its Open would fail. Holding the slave side until the process ends keeps
+// the number taken; a hang-up comes from the master side and is not held back by it.
+void Retire(int slave) {
+    static std::vector<int> retired;
+    retired.push_back(slave);
+}
+
 }  // namespace
 
 VirtualServo::VirtualServo(quint8 id)
@@ -107,6 +116,7 @@ void VirtualServo::write(int address, const QByteArray& bytes) {
         const qsizetype at = address + i;
         if (at >= 0 && at < kMemorySize) mMemory[at] = bytes[i];
     }
+    mId = quint8(mMemory[kIdAddress]);
 }
 
 void VirtualServo::writeRom() { mSavedRom = mMemory.left(kRomSize); }
@@ -249,7 +259,7 @@ void VirtualServoBus::closeAll() {
     delete mWriteNotifier;
     mWriteNotifier = nullptr;
     if (mMaster >= 0) ::close(mMaster);
-    if (mSlave >= 0) ::close(mSlave);
+    if (mSlave >= 0) Retire(mSlave);
     mMaster = mSlave = -1;
     mOutgoing.clear();
 }

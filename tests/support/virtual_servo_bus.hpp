@@ -10,12 +10,20 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class QSocketNotifier;
 
 namespace testsupport {
+
+// Packet bytes written as numbers: Bytes({0xFA, 0xAF, ...}).
+inline QByteArray Bytes(std::initializer_list<quint8> values) {
+    QByteArray bytes;
+    for (quint8 v : values) bytes.append(char(v));
+    return bytes;
+}
 
 // One servo: a 60-byte memory map, ROM at 0-29 and RAM at 30-59, plus the ROM as saved.
 class VirtualServo {
@@ -25,12 +33,13 @@ public:
 
     explicit VirtualServo(quint8 id);
 
-    // The ID it answers to. Writing address 4 changes it only at the next restart.
+    // The ID it answers to: address 4, from the moment it is written. The change lasts past a restart
+    // only once it has been written to ROM, as the new ID.
     quint8 id() const { return mId; }
     QByteArray memory() const { return mMemory; }
     QByteArray savedRom() const { return mSavedRom; }
     // Fixture values, as if the servo had been set up so before the test: ROM addresses are also
-    // saved, so a restart keeps them. Bytes past address 59 are dropped.
+    // saved, so a restart keeps them, the ID included. Bytes past address 59 are dropped.
     void setMemory(int address, const QByteArray& bytes);
     // 0 outside the map.
     quint8 at(int address) const;
