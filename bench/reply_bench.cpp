@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 #include "controller/window2.hpp"
+#include "platform/serialport.hpp"
 #include "platform/text.hpp"
 #include "pose/window8.hpp"
 #include "support/test_app.hpp"
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     Window2* controller = Window2::ImplicitInstance();
     controller->BaudPM->setCurrentIndex(6);
     controller->DoConnect();
+    // Skip the 1.5 s wait of the connect button: run its timer step now, once.
+    controller->ConnectedTimer->stop();
     controller->ConnectedTimer_Action();
     if (!controller->mConnected) {
         std::fprintf(stderr, "could not connect to the virtual bus\n");
@@ -70,7 +74,13 @@ int main(int argc, char** argv) {
             },
             2000);
         if (!ok) {
-            std::fprintf(stderr, "round %d: no decoded reply\n", round);
+            auto* window = static_cast<Window3*>(app.Windows().Find(Window3::kClassName));
+            std::fprintf(stderr,
+                         "round %d: no decoded reply (label \"%s\", expected \"%s\", pending flag %d, %lld "
+                         "bytes held)\n",
+                         round, window ? qPrintable(window->RAM42Lv[0]->text()) : "-", qPrintable(expected),
+                         controller->mRequest,
+                         static_cast<long long>(controller->MySerial->LookAhead().size()));
             return 1;
         }
         if (round > 0) latencies.push_back(timer.nsecsElapsed() / 1e6);  // round 0 creates the window
@@ -79,8 +89,10 @@ int main(int argc, char** argv) {
     std::printf("request -> decoded label (%zu rounds): median %.2f ms, p90 %.2f ms, max %.2f ms\n",
                 latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.9),
                 *std::max_element(latencies.begin(), latencies.end()));
-    std::printf("  reply timer 10 ms + line time %.2f ms = %.2f ms; median over it: %.2f ms (goal: within 2 ms)\n",
-                onLine, 10 + onLine, percentile(latencies, 0.5) - 10 - onLine);
+    std::printf(
+        "  over the 10 ms reply timer: %+.2f ms (goal: within 2 ms); the pty adds no line time (%.2f ms "
+        "at 115200 bit/s on a real line)\n",
+        percentile(latencies, 0.5) - 10, onLine);
 
     // 2. Read-back chain over 24 servos.
     std::vector<double> chains;
@@ -92,16 +104,22 @@ int main(int argc, char** argv) {
         timer.start();
         Window8::ImplicitInstance()->DoReadAngle(0, 0);
         const bool ok = testsupport::WaitFor(
-            [&] { return Window3::ImplicitInstance()->mRequestAngle.isEmpty() && controller->mRequest == 0; }, 5000);
+            [&] { return Window3::ImplicitInstance()->mRequestAngle.isEmpty() && controller->mRequest == 0; },
+            5000);
         if (!ok) {
             std::fprintf(stderr, "read-back chain did not finish\n");
             return 1;
         }
         chains.push_back(timer.nsecsElapsed() / 1e6);
     }
+    // A pseudo-terminal delivers at once, without the bytes' time on the line: compare with both.
     const double ideal = 24 * (10 + lineMs(8) + lineMs(8 + 18));
+    const double idealPty = 24 * 10.0;
     const double median = percentile(chains, 0.5);
-    std::printf("read-back of 24 servos (%zu rounds): median %.1f ms, ideal %.1f ms, +%.1f %% (goal: within 15 %%)\n",
-                chains.size(), median, ideal, (median / ideal - 1) * 100);
+    std::printf("read-back of 24 servos (%zu rounds): median %.1f ms\n", chains.size(), median);
+    std::printf("  24 x (10 ms + line time) = %.1f ms on a real line: %+.1f %% (goal: within 15 %%)\n", ideal,
+                (median / ideal - 1) * 100);
+    std::printf("  24 x 10 ms = %.1f ms on the pty, which has no line time: %+.1f %%\n", idealPty,
+                (median / idealPty - 1) * 100);
     return 0;
 }

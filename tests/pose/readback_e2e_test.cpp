@@ -2,6 +2,7 @@
 // Return window's queue and the next queued servo is asked, until the queue is empty.
 
 #include <QComboBox>
+#include <QTimer>
 
 #include "controller/window2.hpp"
 #include "pose/window8.hpp"
@@ -25,6 +26,7 @@ protected:
         catalog->ports = {{"virtual", bus.PortPath()}};
         controller = Window2::ImplicitInstance();
         controller->DoConnect();
+        controller->ConnectedTimer->stop();
         controller->ConnectedTimer_Action();
         ASSERT_TRUE(controller->mConnected);
         bus.ClearLog();
