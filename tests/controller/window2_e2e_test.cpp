@@ -25,14 +25,9 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::Bytes;
 using testsupport::VirtualServoBus;
 using testsupport::WaitFor;
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values) out.append(char(v));
-    return out;
-}
 
 // Value-label texts of the Return window by (array, index).
 using Labels = std::map<std::pair<int, int>, std::string>;
@@ -92,7 +87,8 @@ protected:
 
     // What the Return window shows for the reply a servo with this memory gives to a block request.
     static Labels expectedLabels(qint32 flag, const QByteArray& memory, quint8 id, int start, int size) {
-        QByteArray reply = bytes({0xFD, 0xDF, id, 0x00, start, size, 0x01}) + memory.mid(start, size);
+        QByteArray reply =
+            Bytes({0xFD, 0xDF, id, 0x00, quint8(start), quint8(size), 0x01}) + memory.mid(start, size);
         quint8 sum = 0;
         for (qsizetype i = 2; i < reply.size(); ++i) sum ^= quint8(reply[i]);
         reply.append(char(sum));
@@ -205,78 +201,78 @@ TEST_F(Window2BusTest, EachButtonPutsItsPacketOnTheWire) {
     auto none = [](Window2*) {};
     auto ids = [this](const char* text) { return [this, text](Window2* w) { setServoIds(w, text); }; };
     const QList<ButtonCase> cases = {
-        {"Restart", none, {&W::ShortPB01}, {bytes({0xFA, 0xAF, 0x01, 0x20, 0xFF, 0x00, 0x00, 0xDE})}},
+        {"Restart", none, {&W::ShortPB01}, {Bytes({0xFA, 0xAF, 0x01, 0x20, 0xFF, 0x00, 0x00, 0xDE})}},
         {"Restart to 5",
          ids("5"),
          {&W::ShortPB01},
-         {bytes({0xFA, 0xAF, 0x05, 0x20, 0xFF, 0x00, 0x00, 0xDA})}},
-        {"Initialization", none, {&W::ShortPB02}, {bytes({0xFA, 0xAF, 0x01, 0x10, 0xFF, 0xFF, 0x00, 0x11})}},
-        {"Write to ROM", none, {&W::ShortPB06}, {bytes({0xFA, 0xAF, 0x01, 0x40, 0xFF, 0x00, 0x00, 0xBE})}},
+         {Bytes({0xFA, 0xAF, 0x05, 0x20, 0xFF, 0x00, 0x00, 0xDA})}},
+        {"Initialization", none, {&W::ShortPB02}, {Bytes({0xFA, 0xAF, 0x01, 0x10, 0xFF, 0xFF, 0x00, 0x11})}},
+        {"Write to ROM", none, {&W::ShortPB06}, {Bytes({0xFA, 0xAF, 0x01, 0x40, 0xFF, 0x00, 0x00, 0xBE})}},
         {"Change ID to 2, twice",
          none,
          {&W::ShortPB03, &W::ShortPB03},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x04, 0x01, 0x01, 0x02, 0x07}),
-          bytes({0xFA, 0xAF, 0x02, 0x00, 0x04, 0x01, 0x01, 0x02, 0x04})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x04, 0x01, 0x01, 0x02, 0x07}),
+          Bytes({0xFA, 0xAF, 0x02, 0x00, 0x04, 0x01, 0x01, 0x02, 0x04})}},
         {"Change Dir, Reverse",
          none,
          {&W::ShortPB04},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x05})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x05, 0x01, 0x01, 0x01, 0x05})}},
         {"Change Dir, Forword",
          [](Window2* w) { w->DirPM->setCurrentIndex(0); },
          {&W::ShortPB04},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x05, 0x01, 0x01, 0x00, 0x04})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x05, 0x01, 0x01, 0x00, 0x04})}},
         {"Change Baud, 115200 with its blank",
          none,
          {&W::ShortPB05},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x06, 0x01, 0x01, 0x07, 0x00})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x06, 0x01, 0x01, 0x07, 0x00})}},
         {"Change Baud, 9600",
          [](Window2* w) { w->Baud2PM->setCurrentIndex(0); },
          {&W::ShortPB05},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x06, 0x01, 0x01, 0x00, 0x07})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x06, 0x01, 0x01, 0x00, 0x07})}},
         {"Torque ON",
          none,
          {&W::PushButton1},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x01, 0x24})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x01, 0x24})}},
         {"Torque OFF",
          none,
          {&W::PushButton2},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25})}},
         {"Torque ON to 1 2 3",
          ids("1 2 3"),
          {&W::PushButton1},
-         {bytes({0xFA, 0xAF, 0x00, 0x00, 0x24, 0x02, 0x03, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x24})}},
+         {Bytes({0xFA, 0xAF, 0x00, 0x00, 0x24, 0x02, 0x03, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x24})}},
         {"Presets 100, -100, 0",
          none,
          {&W::PushButton3, &W::PushButton9, &W::PushButton10},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0xE8, 0x03, 0xF7}),
-          bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0x18, 0xFC, 0xF8}),
-          bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0x00, 0x00, 0x1C})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0xE8, 0x03, 0xF7}),
+          Bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0x18, 0xFC, 0xF8}),
+          Bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0x00, 0x00, 0x1C})}},
         {"Preset 100 to 1 2",
          ids("1 2"),
          {&W::PushButton3},
-         {bytes({0xFA, 0xAF, 0x00, 0x00, 0x1E, 0x03, 0x02, 0x01, 0xE8, 0x03, 0x02, 0xE8, 0x03, 0x1C})}},
+         {Bytes({0xFA, 0xAF, 0x00, 0x00, 0x1E, 0x03, 0x02, 0x01, 0xE8, 0x03, 0x02, 0xE8, 0x03, 0x1C})}},
         {"Free packet, initial text",
          none,
          {&W::ShortPB08},
-         {bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0xC2, 0x01, 0xDF})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x1E, 0x02, 0x01, 0xC2, 0x01, 0xDF})}},
         {"Free packet to 7, extra blanks, Sum typed wrong",
          [](Window2* w) {
              w->ServoIdCB->setEditText("7");
              w->PacketEF->setText("  FA AF   01 00 1E 02 01 C2 01 00  ");
          },
          {&W::ShortPB08},
-         {bytes({0xFA, 0xAF, 0x07, 0x00, 0x1E, 0x02, 0x01, 0xC2, 0x01, 0xD9})}},
+         {Bytes({0xFA, 0xAF, 0x07, 0x00, 0x1E, 0x02, 0x01, 0xC2, 0x01, 0xD9})}},
         {"Free long packet keeps ID 00",
          [](Window2* w) {
              w->ServoIdCB->setEditText("9");
              w->PacketEF->setText("FA AF 00 00 24 02 02 01 01 02 01 00");
          },
          {&W::ShortPB08},
-         {bytes({0xFA, 0xAF, 0x00, 0x00, 0x24, 0x02, 0x02, 0x01, 0x01, 0x02, 0x01, 0x27})}},
+         {Bytes({0xFA, 0xAF, 0x00, 0x00, 0x24, 0x02, 0x02, 0x01, 0x01, 0x02, 0x01, 0x27})}},
         {"Request RAM 30 to 59",
          [](Window2* w) { w->RequestPM->setCurrentIndex(1); },
          {&W::ShortPB07},
-         {bytes({0xFA, 0xAF, 0x01, 0x05, 0x00, 0x00, 0x01, 0x05})}},
+         {Bytes({0xFA, 0xAF, 0x01, 0x05, 0x00, 0x00, 0x01, 0x05})}},
     };
 
     for (const ButtonCase& c : cases) {
@@ -310,7 +306,7 @@ TEST_F(Window2BusTest, AnIdThatFitsNoByteSendsNothing) {
     setServoIds(w, "3");
     QTest::mouseClick(w->ShortPB01, Qt::LeftButton);
     ASSERT_TRUE(bus->WaitForPackets(1));
-    EXPECT_EQ(hex(bus->Packets()), hex({bytes({0xFA, 0xAF, 0x03, 0x20, 0xFF, 0x00, 0x00, 0xDC})}));
+    EXPECT_EQ(hex(bus->Packets()), hex({Bytes({0xFA, 0xAF, 0x03, 0x20, 0xFF, 0x00, 0x00, 0xDC})}));
 }
 
 // Servos that follow
@@ -318,7 +314,6 @@ TEST_F(Window2BusTest, AnIdThatFitsNoByteSendsNothing) {
 // The three steps of the Change buttons' tooltip: after "Change" the window addresses the servo under its
 // new ID, with or without a row for it in the ID box.
 TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
-    bool busKeepsOldId = false;
     for (const quint8 newId : {quint8(5), quint8(100)}) {
         SCOPED_TRACE(int(newId));
         bus = std::make_unique<VirtualServoBus>();
@@ -332,19 +327,14 @@ TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
         QTest::mouseClick(w->ShortPB01, Qt::LeftButton);
         ASSERT_TRUE(bus->WaitForPackets(3));
         const QByteArray change =
-            bytes({0xFA, 0xAF, 0x01, 0x00, 0x04, 0x01, 0x01, newId, 0x01 ^ 0x04 ^ newId});
-        const QByteArray rom = bytes({0xFA, 0xAF, newId, 0x40, 0xFF, 0x00, 0x00, newId ^ 0x40 ^ 0xFF});
-        const QByteArray restart = bytes({0xFA, 0xAF, newId, 0x20, 0xFF, 0x00, 0x00, newId ^ 0x20 ^ 0xFF});
+            Bytes({0xFA, 0xAF, 0x01, 0x00, 0x04, 0x01, 0x01, newId, quint8(0x01 ^ 0x04 ^ newId)});
+        const QByteArray rom =
+            Bytes({0xFA, 0xAF, newId, 0x40, 0xFF, 0x00, 0x00, quint8(newId ^ 0x40 ^ 0xFF)});
+        const QByteArray restart =
+            Bytes({0xFA, 0xAF, newId, 0x20, 0xFF, 0x00, 0x00, quint8(newId ^ 0x20 ^ 0xFF)});
         EXPECT_EQ(hex(bus->Packets()), hex({change, rom, restart}));
 
-        if (bus->Servo(newId) == nullptr) {
-            // A real servo answers under its new ID as soon as it is written; this bus's servo only after a
-            // restart, so the ROM write and the restart to the new ID cannot reach it.
-            busKeepsOldId = true;
-            w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            continue;
-        }
+        ASSERT_NE(bus->Servo(newId), nullptr) << "a servo answers under its new ID as soon as it is written";
         EXPECT_EQ(bus->Servo(1), nullptr);
         EXPECT_EQ(bus->Servo(newId)->savedRom().at(4), char(newId));
         ASSERT_TRUE(request(w, 0));
@@ -353,7 +343,6 @@ TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (busKeepsOldId) GTEST_SKIP() << "the virtual servo takes a new ID only at restart";
 }
 
 TEST_F(Window2BusTest, AListOfIdsMovesEveryServoWithOneLongPacket) {
@@ -424,7 +413,7 @@ TEST_F(Window2BusTest, AReplyIsHandedOverOnceWholeHoweverItArrives) {
         {"delayed", [](VirtualServoBus& b) { b.DelayReplies(120); }},
         {"noise before it",
          [](VirtualServoBus& b) {
-             b.NoiseBeforeNextReply(bytes({0x00, 0xFD, 0x13, 0xDF, 0xFD}));
+             b.NoiseBeforeNextReply(Bytes({0x00, 0xFD, 0x13, 0xDF, 0xFD}));
          }},
     };
     for (const FaultCase& c : cases) {
@@ -432,7 +421,7 @@ TEST_F(Window2BusTest, AReplyIsHandedOverOnceWholeHoweverItArrives) {
         bus = std::make_unique<VirtualServoBus>();
         catalog->ports = {{"virtual", bus->PortPath()}};
         auto& servo = bus->AddServo(2);
-        servo.setMemory(30, bytes({0x84, 0x03, 0x32, 0x00, 0x00, 0x64, 0x01}));
+        servo.setMemory(30, Bytes({0x84, 0x03, 0x32, 0x00, 0x00, 0x64, 0x01}));
         Window2* w = connectedWindow();
         setServoIds(w, "2");
         c.fault(*bus);
@@ -463,7 +452,7 @@ TEST_F(Window2BusTest, ACorruptedReplyIsIgnoredAndTheNextGoodOneCounts) {
     Window3::ImplicitInstance()->ClearBtn_Action();
 
     // A good reply behind the bad one, without a flush in between, still gets through.
-    QByteArray good = bytes({0xFD, 0xDF, 0x01, 0x00, 30, 30, 0x01}) + servo.memory().mid(30, 30);
+    QByteArray good = Bytes({0xFD, 0xDF, 0x01, 0x00, 30, 30, 0x01}) + servo.memory().mid(30, 30);
     quint8 sum = 0;
     for (qsizetype i = 2; i < good.size(); ++i) sum ^= quint8(good[i]);
     good.append(char(sum));
