@@ -364,7 +364,7 @@ void Window2::ServoIdPMx_Open() { mSid = 1; }
 void Window2::ServoIdCB_TextChanged(const QString& text) {
     const controller::ServoSelection selection = controller::ParseServoIds(text);
     mSid = selection.sid;
-    if (selection.ids) mIDs = *selection.ids;
+    if (selection.ids) SetServoIDs(*selection.ids);
     SetShortPacketButton();
 }
 
@@ -376,10 +376,7 @@ void Window2::ServoIdCB_Change(int index) {
 // user's edits of the last 200 ms.
 void Window2::IDChangeTimer_Action() { ServoIdCB_TextChanged(ServoIdCB->currentText()); }
 
-void Window2::SetServoIDs() {
-    if (std::optional<QList<qint32>> ids = controller::ParseServoIds(ServoIdCB->currentText()).ids)
-        mIDs = *ids;
-}
+void Window2::SetServoIDs(const QList<qint32>& ids) { mIDs = ids; }
 
 void Window2::SetShortPacketButton() {
     const bool single = mSid > 0;

@@ -122,7 +122,8 @@ public:
     // Puts the Sum in place of the packet's last byte, writes it and waits until it has left.
     void DoSend(const QByteArray& packet);
     void MakeSerialPortPopupMenu();
-    void SetServoIDs();
+    // The list of a text with blanks, index 0 unused.
+    void SetServoIDs(const QList<qint32>& ids);
     void SetShortPacketButton();
     void DoPacketFieldSend();
     void Torque(qint32 mode);

@@ -15,7 +15,7 @@ namespace {
 
 enum class Role { Caption, Heading, Value };
 
-struct LabelSpec {
+struct LabelRow {
     Role role;
     const char* name;
     // A single label's member, or an array member with the element's index.
@@ -26,20 +26,20 @@ struct LabelSpec {
     const char* text;
 };
 
-constexpr LabelSpec caption(QLabel* Window3::*member, const char* name, int left, int top, int width,
+constexpr LabelRow caption(QLabel* Window3::*member, const char* name, int left, int top, int width,
                             const char* text) {
     return {Role::Caption, name, member, nullptr, -1, left, top, width, text};
 }
-constexpr LabelSpec heading(QLabel* Window3::*member, const char* name, int left, int top, const char* text) {
+constexpr LabelRow heading(QLabel* Window3::*member, const char* name, int left, int top, const char* text) {
     return {Role::Heading, name, member, nullptr, -1, left, top, 100, text};
 }
-constexpr LabelSpec value(QList<QLabel*> Window3::*array, const char* name, int index, int left, int top,
+constexpr LabelRow value(QList<QLabel*> Window3::*array, const char* name, int index, int left, int top,
                           const char* text) {
     return {Role::Value, name, nullptr, array, index, left, top, 80, text};
 }
 
 // In creation order, which is also the tab order.
-const LabelSpec kLabels[] = {
+const LabelRow kLabels[] = {
     caption(&Window3::Label1, "Label1", 46, 26, 100, "Model: "),
     value(&Window3::ROMLv, "ROMLv", 0, 158, 26, "RS???"),
     caption(&Window3::Label3, "Label3", 46, 48, 100, "Firmware Ver.: "),
@@ -138,21 +138,21 @@ void Window3::CreateControls() {
     headingFont.setItalic(true);
     headingFont.setUnderline(true);
 
-    for (const LabelSpec& spec : kLabels) {
+    for (const LabelRow& row : kLabels) {
         auto* label = new QLabel(Content());
-        label->setObjectName(QLatin1String(spec.name));
+        label->setObjectName(QLatin1String(row.name));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         label->setPalette(black);
-        label->setFont(spec.role == Role::Heading ? headingFont : platform::ControlFont());
-        label->setAlignment((spec.role == Role::Value ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-        label->setText(QString::fromUtf8(spec.text));
-        platform::Place(label, spec.left, spec.top, spec.width, kLabelHeight);
-        if (spec.single) {
-            this->*spec.single = label;
+        label->setFont(row.role == Role::Heading ? headingFont : platform::ControlFont());
+        label->setAlignment((row.role == Role::Value ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        label->setText(QString::fromUtf8(row.text));
+        platform::Place(label, row.left, row.top, row.width, kLabelHeight);
+        if (row.single) {
+            this->*row.single = label;
         } else {
-            (this->*spec.array)[spec.index] = label;
+            (this->*row.array)[row.index] = label;
         }
     }
 
