@@ -2,6 +2,8 @@
 // the closing pairs, and the File and Edit menus with their enabling.
 
 #include <QAction>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
@@ -312,6 +314,27 @@ TEST_F(ShellTest, ClosingEveryWindowKeepsTheProgramWithAllOpenItemsEnabled) {
     EXPECT_TRUE(item("FilePacketMakeWindow")->isEnabled());
     EXPECT_TRUE(item("FilePacketControllerWindow")->isEnabled());
     EXPECT_TRUE(item("FileOpenLongpacketPOSEMOTION")->isEnabled());
+}
+
+TEST_F(ShellTest, EditItemsWorkOnTheFocusedTextField) {
+    Window2* controller = Window2::ImplicitInstance();
+    controller->PagePanel1->setEnabled(true);
+    ASSERT_TRUE(bringToFront(controller));
+    controller->PacketEF->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return controller->PacketEF->hasFocus(); }));
+    const QString initial = controller->PacketEF->text();
+
+    item("EditSelectAll")->trigger();
+    EXPECT_EQ(controller->PacketEF->selectedText(), initial);
+    item("EditCut")->trigger();
+    EXPECT_TRUE(controller->PacketEF->text().isEmpty());
+    item("EditPaste")->trigger();
+    EXPECT_EQ(controller->PacketEF->text(), initial);
+    item("EditSelectAll")->trigger();
+    item("EditClear")->trigger();
+    EXPECT_TRUE(controller->PacketEF->text().isEmpty());
+    item("EditUndo")->trigger();
+    EXPECT_EQ(controller->PacketEF->text(), initial);
 }
 
 }  // namespace
