@@ -2,13 +2,14 @@
 // the closing pairs, and the File and Edit menus with their enabling.
 
 #include <QAction>
-#include <QLineEdit>
-#include <QStackedWidget>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
 
 #include "app/menubar1.hpp"
 #include "controller/window2.hpp"
@@ -335,6 +336,17 @@ TEST_F(ShellTest, EditItemsWorkOnTheFocusedTextField) {
     EXPECT_TRUE(controller->PacketEF->text().isEmpty());
     item("EditUndo")->trigger();
     EXPECT_EQ(controller->PacketEF->text(), initial);
+}
+
+TEST_F(ShellTest, CtrlWClosesTheWindowInFront) {
+    Window1* maker = Window1::ImplicitInstance();
+    Window2::ImplicitInstance();
+    ASSERT_TRUE(bringToFront(maker));
+    app->RefreshMenus();
+    QTest::keyClick(maker, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(open(Window1::kClassName), nullptr);
+    EXPECT_NE(open(Window2::kClassName), nullptr);
 }
 
 }  // namespace
