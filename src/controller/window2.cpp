@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -49,16 +48,7 @@ W* place(W* control, const char* name, QPoint origin, int left, int top, int wid
 
 QLabel* makeLabel(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
                   const char* text, Qt::Alignment align) {
-    auto* label = place(new QLabel(parent), name, origin, left, top, width, 20);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    QPalette black = label->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(black);
-    label->setAlignment(align | Qt::AlignVCenter);
-    label->setText(QString::fromUtf8(text));
-    return label;
+    return platform::MakeLabel(parent, name, left, top, width, 20, text, align, origin);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
 namespace platform {
@@ -19,6 +21,23 @@ QFrame* MakeSeparator(QWidget* parent) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                  const char* text, Qt::Alignment alignment, QPoint containerOrigin) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(ControlFont());
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette black = label->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(black);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setText(QString::fromUtf8(text));
+    Place(label, left, top, width, height, containerOrigin);
+    return label;
 }
 
 void Place(QWidget* control, int left, int top, int width, int height, QPoint containerOrigin) {

@@ -1,7 +1,6 @@
 #include "viewer/window3.hpp"
 
 #include <QLabel>
-#include <QPalette>
 #include <QToolButton>
 
 #include "app/app.hpp"
@@ -27,14 +26,14 @@ struct LabelRow {
 };
 
 constexpr LabelRow caption(QLabel* Window3::*member, const char* name, int left, int top, int width,
-                            const char* text) {
+                           const char* text) {
     return {Role::Caption, name, member, nullptr, -1, left, top, width, text};
 }
 constexpr LabelRow heading(QLabel* Window3::*member, const char* name, int left, int top, const char* text) {
     return {Role::Heading, name, member, nullptr, -1, left, top, 100, text};
 }
 constexpr LabelRow value(QList<QLabel*> Window3::*array, const char* name, int index, int left, int top,
-                          const char* text) {
+                         const char* text) {
     return {Role::Value, name, nullptr, array, index, left, top, 80, text};
 }
 
@@ -131,24 +130,16 @@ void Window3::CreateControls() {
     RAM30Lv = QList<QLabel*>(kRam30Count, nullptr);
     RAM42Lv = QList<QLabel*>(kRam42Count, nullptr);
 
-    QPalette black = palette();
-    black.setColor(QPalette::WindowText, Qt::black);
     QFont headingFont = platform::ControlFont();
     headingFont.setBold(true);
     headingFont.setItalic(true);
     headingFont.setUnderline(true);
 
     for (const LabelRow& row : kLabels) {
-        auto* label = new QLabel(Content());
-        label->setObjectName(QLatin1String(row.name));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(false);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-        label->setPalette(black);
-        label->setFont(row.role == Role::Heading ? headingFont : platform::ControlFont());
-        label->setAlignment((row.role == Role::Value ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-        label->setText(QString::fromUtf8(row.text));
-        platform::Place(label, row.left, row.top, row.width, kLabelHeight);
+        QLabel* label =
+            platform::MakeLabel(Content(), row.name, row.left, row.top, row.width, kLabelHeight, row.text,
+                                row.role == Role::Value ? Qt::AlignLeft : Qt::AlignRight);
+        if (row.role == Role::Heading) label->setFont(headingFont);
         if (row.single) {
             this->*row.single = label;
         } else {
