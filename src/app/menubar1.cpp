@@ -19,15 +19,24 @@ namespace {
 const QString kNoShortcut = QStringLiteral("\x01");
 
 // Linux has no first responder to send the Edit commands to: they go to the text widget with the focus.
-template <class Edit>
-void runOnTextEdit(Edit* edit, const QString& item) {
-    if (item == u"EditUndo") edit->undo();
-    else if (item == u"EditCut") edit->cut();
-    else if (item == u"EditCopy") edit->copy();
-    else if (item == u"EditPaste") edit->paste();
-    else if (item == u"EditClear") edit->textCursor().removeSelectedText();
-    else if (item == u"EditSelectAll") edit->selectAll();
+// `clear` deletes the selection, the one command the widgets name differently.
+template <class Edit, class Clear>
+void runOnTextEdit(Edit* edit, const QString& item, Clear clear) {
+    if (item == u"EditUndo")
+        edit->undo();
+    else if (item == u"EditCut")
+        edit->cut();
+    else if (item == u"EditCopy")
+        edit->copy();
+    else if (item == u"EditPaste")
+        edit->paste();
+    else if (item == u"EditClear")
+        clear(edit);
+    else if (item == u"EditSelectAll")
+        edit->selectAll();
 }
+
+void removeSelection(auto* edit) { edit->textCursor().removeSelectedText(); }
 
 }  // namespace
 
@@ -63,7 +72,8 @@ MenuBar1::MenuBar1() {
     connect(mItems["FileSave"], &QAction::triggered, this, [this] { routeToFront("FileSave"); });
     connect(mItems["FileQuit"], &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
-        connect(mItems[name], &QAction::triggered, this, [this, name] { editAction(QString::fromLatin1(name)); });
+        connect(mItems[name], &QAction::triggered, this,
+                [this, name] { editAction(QString::fromLatin1(name)); });
     }
 }
 
@@ -125,16 +135,11 @@ void MenuBar1::editAction(const QString& itemName) {
     QWidget* focus = QApplication::focusWidget();
     if (auto* combo = qobject_cast<QComboBox*>(focus)) focus = combo->lineEdit();
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (itemName == u"EditUndo") line->undo();
-        else if (itemName == u"EditCut") line->cut();
-        else if (itemName == u"EditCopy") line->copy();
-        else if (itemName == u"EditPaste") line->paste();
-        else if (itemName == u"EditClear") line->del();
-        else if (itemName == u"EditSelectAll") line->selectAll();
+        runOnTextEdit(line, itemName, [](QLineEdit* edit) { edit->del(); });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
-        runOnTextEdit(plain, itemName);
+        runOnTextEdit(plain, itemName, [](QPlainTextEdit* edit) { removeSelection(edit); });
     } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
-        runOnTextEdit(rich, itemName);
+        runOnTextEdit(rich, itemName, [](QTextEdit* edit) { removeSelection(edit); });
     }
 }
 
