@@ -22,6 +22,7 @@ QList<AppWindow*> WindowRegistry::Windows() const {
 void WindowRegistry::Add(const QString& className, AppWindow* window) {
     // A closed window of the same class may still wait for its deferred deletion: it is simply replaced.
     mWindows.insert(className, window);
+    mAll.removeIf([](const QPointer<AppWindow>& gone) { return gone.isNull(); });
     mAll.append(window);
     connect(window, &AppWindow::Closed, this, &WindowRegistry::Changed);
 }
