@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 seconds=${1:-60}
 dir=build/fuzz
-CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVO_FUZZ=ON
+CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVO_FUZZ=ON "-DSERVO_WERROR=${SERVO_WERROR:-OFF}"
 cmake --build "$dir"
 for target in "$dir"/tests/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 dir=build/test
-flags=(-DCMAKE_BUILD_TYPE=Debug)
+flags=(-DCMAKE_BUILD_TYPE=Debug "-DSERVO_WERROR=${SERVO_WERROR:-OFF}")
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build/sanitize
     flags+=(-DSERVO_SANITIZE=ON)

@@ -1,7 +1,10 @@
 #include "app/app.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include "app/menubar1.hpp"
@@ -12,14 +15,41 @@
 #include "viewer/window3.hpp"
 
 namespace {
-App* gInstance = nullptr;
-}
+
+// Runs an action once, on the first expose of a window: only then has a window manager placed it.
+class OnFirstExpose : public QObject {
+public:
+    OnFirstExpose(QWindow* window, std::function<void()> action)
+        : QObject(window), mAction(std::move(action)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            // The filter may not delete itself while its event is being delivered.
+            deleteLater();
+            mAction();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> mAction;
+};
+
+}  // namespace
 
 App::App(std::unique_ptr<platform::PortCatalog> ports, std::unique_ptr<platform::Dialogs> dialogs)
-    : mPorts(std::move(ports)), mDialogs(std::move(dialogs)), mWindows(std::make_unique<platform::WindowRegistry>()) {
-    gInstance = this;
+    : platform::AppContext(std::move(ports), std::move(dialogs)) {
     mMenuBar = std::make_unique<MenuBar1>();
-    connect(mWindows.get(), &platform::WindowRegistry::Changed, this, &App::RefreshMenus);
+    connect(FilePacketMakeWindow(), &QAction::triggered, this, &App::_FilePacketMakeWindow_Action);
+    connect(FilePacketControllerWindow(), &QAction::triggered, this,
+            &App::_FilePacketControllerWindow_Action);
+    connect(FileOpenLongpacketPOSEMOTION(), &QAction::triggered, this,
+            &App::_FileOpenLongpacketPOSEMOTION_Action);
+    connect(&Windows(), &platform::WindowRegistry::Changed, this, &App::RefreshMenus);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &App::RefreshMenus);
     connect(mMenuBar.get(), &MenuBar1::AboutToShow, this, &App::RefreshMenus);
 }
@@ -27,19 +57,32 @@ App::App(std::unique_ptr<platform::PortCatalog> ports, std::unique_ptr<platform:
 App::~App() {
     // The windows go first: their destruction may still reach the application object.
     disconnect(qApp, nullptr, this, nullptr);
-    mWindows->disconnect(this);
-    mWindows.reset();
-    gInstance = nullptr;
+    EndWindows();
 }
 
-App* App::Instance() { return gInstance; }
+App* App::Instance() { return static_cast<App*>(platform::AppContext::Instance()); }
 
 void App::Event_Open() {
     Window1::ImplicitInstance()->Show();
     Window2::ImplicitInstance()->Show();
-    // Side by side with a gap of 3 pixels between the two frames, tops aligned.
-    const QRect maker = Window1::ImplicitInstance()->frameGeometry();
-    Window2::ImplicitInstance()->move(maker.x() + maker.width() + 3, maker.y());
+    // A window manager places the Packet Maker only once it is mapped; until then its position is not
+    // the one the user will see.
+    QWindow* maker = Window1::ImplicitInstance()->windowHandle();
+    if (maker && !maker->isExposed()) {
+        QPointer<App> self(this);
+        new OnFirstExpose(maker, [self] {
+            if (self) self->PlaceControllerBesideMaker();
+        });
+    }
+    PlaceControllerBesideMaker();
+}
+
+void App::PlaceControllerBesideMaker() {
+    auto* maker = qobject_cast<Window1*>(Windows().Find(Window1::kClassName));
+    auto* controller = qobject_cast<Window2*>(Windows().Find(Window2::kClassName));
+    if (!maker || !controller) return;
+    const QRect client = maker->geometry();
+    controller->setGeometry(QRect(QPoint(client.x() + client.width() + 3, client.y()), controller->size()));
 }
 
 void App::Event_EnableMenuItems() {
@@ -64,10 +107,25 @@ bool App::_FileOpenLongpacketPOSEMOTION_Action() {
     return true;
 }
 
+void App::InstallMenuBar(QMainWindow* window) { mMenuBar->InstallIn(window); }
+
+QAction* App::MenuItem(const QString& name) const { return mMenuBar->Item(name); }
+
 void App::GetReturn(qint32 flag, const QByteArray& packet, qint32 address) {
     Window3::ImplicitInstance()->DoSetData(flag, packet, address);
 }
 
+void App::ReadAngle(qint32 id, qint32 angle) {
+    // The pose panel may send the next request from inside DoReadAngle; it is reached afresh to be shown.
+    Window8::ImplicitInstance()->DoReadAngle(id, angle);
+    Window8::ImplicitInstance()->Show();
+}
+
+void App::CloseMotionEditor() { Window9::ImplicitInstance()->close(); }
+
 void App::RefreshMenus() {
-    mMenuBar->Refresh(qobject_cast<platform::AppWindow*>(QApplication::activeWindow()));
+    auto* front = qobject_cast<platform::AppWindow*>(QApplication::activeWindow());
+    mMenuBar->ResetFileItems(front);
+    Event_EnableMenuItems();
+    if (front) front->Event_EnableMenuItems();
 }

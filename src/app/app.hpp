@@ -1,21 +1,17 @@
 #pragma once
 
-// The application object: starts the first two windows, keeps the one menu bar, the window registry, the
-// window-open flags and the chosen serial port, and hands checked replies to the Return window.
-// Tests create it afresh with their own port catalog and dialogs.
+// The application object: starts the first two windows, keeps the one menu bar, and implements the
+// context the windows share, including the roads between windows that only the shell, knowing every
+// window, can take. Tests create it afresh with their own port catalog and dialogs.
 
 #include <QByteArray>
-#include <QObject>
 #include <memory>
-#include <optional>
 
-#include "platform/dialogs.hpp"
-#include "platform/portcatalog.hpp"
-#include "platform/window_registry.hpp"
+#include "platform/app_context.hpp"
 
 class MenuBar1;
 
-class App : public QObject {
+class App : public platform::AppContext {
     Q_OBJECT
 public:
     App(std::unique_ptr<platform::PortCatalog> ports, std::unique_ptr<platform::Dialogs> dialogs);
@@ -32,26 +28,20 @@ public:
     bool _FilePacketControllerWindow_Action();
     bool _FileOpenLongpacketPOSEMOTION_Action();
 
-    // The one road of a checked reply to the Return window, which is created when it is not open.
-    void GetReturn(qint32 flag, const QByteArray& packet, qint32 address);
-
-    platform::WindowRegistry& Windows() { return *mWindows; }
     MenuBar1* MenuBar() const { return mMenuBar.get(); }
-    platform::PortCatalog& PortList() { return *mPorts; }
-    platform::Dialogs& UserDialogs() { return *mDialogs; }
 
     // Brings every window's menus up to date with the flags and the window in front.
     void RefreshMenus();
 
-    bool PacketMakerOpen = false;
-    bool PacketControllerOpen = false;
-    bool PoseMotionOpen = false;
-    // The port chosen in the Packet Controller; outlives that window.
-    std::optional<platform::PortInfo> SelectedPort;
+    void InstallMenuBar(QMainWindow* window) override;
+    QAction* MenuItem(const QString& name) const override;
+    void GetReturn(qint32 flag, const QByteArray& packet, qint32 address) override;
+    void ReadAngle(qint32 id, qint32 angle) override;
+    void CloseMotionEditor() override;
 
 private:
-    std::unique_ptr<platform::PortCatalog> mPorts;
-    std::unique_ptr<platform::Dialogs> mDialogs;
+    // Puts the Packet Controller's client area 3 pixels right of the Packet Maker's, tops aligned.
+    void PlaceControllerBesideMaker();
+
     std::unique_ptr<MenuBar1> mMenuBar;
-    std::unique_ptr<platform::WindowRegistry> mWindows;
 };

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "app/app.hpp"
 #include "platform/appwindow.hpp"
 
 namespace {
@@ -38,9 +37,12 @@ void runOnTextEdit(Edit* edit, const QString& item, Clear clear) {
 
 void removeSelection(auto* edit) { edit->textCursor().removeSelectedText(); }
 
+MenuBar1* gMenuBar = nullptr;
+
 }  // namespace
 
 MenuBar1::MenuBar1() {
+    gMenuBar = this;
     // File menu, then Edit menu: the order in which they stand in the bar.
     build("FileMenu", QStringLiteral("ファイル"),
           {{"FilePacketMakeWindow", "Open PacketMaker", ""},
@@ -62,12 +64,6 @@ MenuBar1::MenuBar1() {
            {"EditSelectAll", "Select All", "Ctrl+A"}});
 
     mItems["FileQuit"]->setMenuRole(QAction::QuitRole);
-    App* app = App::Instance();
-    connect(mItems["FilePacketMakeWindow"], &QAction::triggered, app, &App::_FilePacketMakeWindow_Action);
-    connect(mItems["FilePacketControllerWindow"], &QAction::triggered, app,
-            &App::_FilePacketControllerWindow_Action);
-    connect(mItems["FileOpenLongpacketPOSEMOTION"], &QAction::triggered, app,
-            &App::_FileOpenLongpacketPOSEMOTION_Action);
     connect(mItems["FileClose"], &QAction::triggered, this, [this] { routeToFront("FileClose"); });
     connect(mItems["FileSave"], &QAction::triggered, this, [this] { routeToFront("FileSave"); });
     connect(mItems["FileQuit"], &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -77,9 +73,11 @@ MenuBar1::MenuBar1() {
     }
 }
 
-MenuBar1::~MenuBar1() = default;
+MenuBar1::~MenuBar1() {
+    if (gMenuBar == this) gMenuBar = nullptr;
+}
 
-MenuBar1* MenuBar1::Instance() { return App::Instance()->MenuBar(); }
+MenuBar1* MenuBar1::Instance() { return gMenuBar; }
 
 void MenuBar1::build(const QString& menuName, const QString& menuText,
                      const QList<std::tuple<QString, QString, QString>>& entries) {
@@ -116,13 +114,11 @@ QAction* MenuBar1::Item(const QString& name) const { return mItems.value(name); 
 
 QStringList MenuBar1::EntryNames(const QString& menuName) const { return mMenus.value(menuName); }
 
-void MenuBar1::Refresh(platform::AppWindow* front) {
+void MenuBar1::ResetFileItems(platform::AppWindow* front) {
     // Windows that do not name the Close item leave it as "Close", so it never names another window.
     mItems["FileClose"]->setText(QStringLiteral("Close"));
     mItems["FileClose"]->setEnabled(front && front->HasMenuHandler("FileClose"));
     mItems["FileSave"]->setEnabled(false);
-    App::Instance()->Event_EnableMenuItems();
-    if (front) front->Event_EnableMenuItems();
 }
 
 void MenuBar1::routeToFront(const QString& itemName) {
@@ -135,7 +131,11 @@ void MenuBar1::editAction(const QString& itemName) {
     QWidget* focus = QApplication::focusWidget();
     if (auto* combo = qobject_cast<QComboBox*>(focus)) focus = combo->lineEdit();
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        runOnTextEdit(line, itemName, [](QLineEdit* edit) { edit->del(); });
+        // Without a selection del() would delete the character after the cursor: Clear deletes only a
+        // selection.
+        runOnTextEdit(line, itemName, [](QLineEdit* edit) {
+            if (edit->hasSelectedText()) edit->del();
+        });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         runOnTextEdit(plain, itemName, [](QPlainTextEdit* edit) { removeSelection(edit); });
     } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
@@ -143,8 +143,6 @@ void MenuBar1::editAction(const QString& itemName) {
     }
 }
 
-QAction* FileClose() { return MenuBar1::Instance()->Item("FileClose"); }
-QAction* FileSave() { return MenuBar1::Instance()->Item("FileSave"); }
 QAction* FileOpenLongpacketPOSEMOTION() { return MenuBar1::Instance()->Item("FileOpenLongpacketPOSEMOTION"); }
 QAction* FilePacketControllerWindow() { return MenuBar1::Instance()->Item("FilePacketControllerWindow"); }
 QAction* FilePacketMakeWindow() { return MenuBar1::Instance()->Item("FilePacketMakeWindow"); }

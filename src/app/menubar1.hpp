@@ -22,7 +22,7 @@ public:
     MenuBar1();
     ~MenuBar1() override;
 
-    // The application's one menu bar.
+    // The application's one menu bar, from its construction to its destruction.
     static MenuBar1* Instance();
 
     // Gives the window a menu bar with the File ("ファイル") and Edit ("編集") menus of the shared entries.
@@ -33,9 +33,9 @@ public:
     // The names of a menu's entries in order ("FileMenu" or "EditMenu").
     QStringList EntryNames(const QString& menuName) const;
 
-    // Sets the File > Close caption and the Close and Save enabling for the window in front (nullptr when
-    // none of ours is), then runs the application's and that window's EnableMenuItems events.
-    void Refresh(platform::AppWindow* front);
+    // Sets the File > Close caption and the Close and Save enabling that hold for the window in front
+    // (nullptr when none of ours is) until its EnableMenuItems event says otherwise.
+    void ResetFileItems(platform::AppWindow* front);
 
 signals:
     // A menu is about to be shown.
@@ -52,9 +52,8 @@ private:
     QStringList mMenuOrder;
 };
 
-// Global accessors of the entries the windows touch, in the application's menu bar.
-QAction* FileClose();
-QAction* FileSave();
+// Global accessors of the File entries that open windows, in the application's menu bar; FileClose and
+// FileSave, which the windows touch, stand in platform/app_context.hpp.
 QAction* FileOpenLongpacketPOSEMOTION();
 QAction* FilePacketControllerWindow();
 QAction* FilePacketMakeWindow();

@@ -12,10 +12,9 @@
 #include <QTimer>
 #include <QVariant>
 
-#include "app/app.hpp"
-#include "app/menubar1.hpp"
 #include "controller/packet.hpp"
 #include "controller/reception.hpp"
+#include "platform/app_context.hpp"
 #include "platform/controls.hpp"
 #include "platform/serialport.hpp"
 #include "platform/text.hpp"
@@ -25,12 +24,13 @@ namespace {
 
 // Where PagePanel1 stands in the content area; its controls are laid out in content coordinates.
 const QPoint kPanelOrigin(0, 77);
-const QPoint kWindowOrigin(0, 0);
 
 const QString kChangeTip =
     QStringLiteral("Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart");
 
 const QStringList kBaudRows = {"9600", "14400", "19200", "28800", "38400", "57600", "115200 "};
+
+platform::AppContext& context() { return *platform::AppContext::Instance(); }
 
 QStringList numberRows(int last) {
     QStringList rows;
@@ -38,48 +38,9 @@ QStringList numberRows(int last) {
     return rows;
 }
 
-template <class W>
-W* place(W* control, const char* name, QPoint origin, int left, int top, int width, int height) {
-    control->setObjectName(QLatin1String(name));
-    control->setFont(platform::ControlFont());
-    platform::Place(control, left, top, width, height, origin);
-    return control;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
-                  const char* text, Qt::Alignment align) {
-    return platform::MakeLabel(parent, name, left, top, width, 20, text, align, origin);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
-                        const char* caption) {
-    auto* button = place(new QPushButton(parent), name, origin, left, top, width, 20);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setText(QString::fromUtf8(caption));
-    return button;
-}
-
-QComboBox* makePopup(QWidget* parent, const char* name, QPoint origin, int left, int top, int width,
-                     const QStringList& rows, int selected) {
-    auto* popup = place(new QComboBox(parent), name, origin, left, top, width, 20);
-    popup->addItems(rows);
-    popup->setCurrentIndex(selected);
-    return popup;
-}
-
-QTimer* makeTimer(QObject* parent, const char* name, int ms) {
-    auto* timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(ms);
-    return timer;
-}
-
 }  // namespace
 
-Window2* Window2::ImplicitInstance() { return App::Instance()->Windows().Instance<Window2>(); }
+Window2* Window2::ImplicitInstance() { return context().Windows().Instance<Window2>(); }
 
 Window2::Window2() {
     Layout();
@@ -89,7 +50,7 @@ Window2::Window2() {
 Window2::~Window2() = default;
 
 void Window2::Layout() {
-    MenuBar1::Instance()->InstallIn(this);
+    platform::AppContext::Instance()->InstallMenuBar(this);
     SetUp(QStringLiteral("Packet Controller"), 400, 450, false);
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
 }
@@ -98,43 +59,46 @@ void Window2::CreateControls() {
     QWidget* window = Content();
     const Qt::Alignment right = Qt::AlignRight;
 
-    PortPM = makePopup(window, "PortPM", kWindowOrigin, 97, 8, 215, {}, -1);
+    PortPM = platform::MakePopup(window, "PortPM", {97, 8, 215, 20}, {}, -1);
     connect(PortPM, &QComboBox::currentIndexChanged, this, &Window2::PortPM_Change);
 
-    StaticText1 = makeLabel(window, "StaticText1", kWindowOrigin, 0, 11, 90, "Serial Port: ", right);
+    StaticText1 = platform::MakeLabel(window, "StaticText1", {0, 11, 90, 20}, "Serial Port: ", right);
 
-    ConnectBtn = makeButton(window, "ConnectBtn", kWindowOrigin, 279, 42, 100, "Connect");
+    ConnectBtn = platform::MakeButton(window, "ConnectBtn", {279, 42, 100, 20}, "Connect");
     connect(ConnectBtn, &QPushButton::clicked, this, &Window2::ConnectBtn_Action);
 
     PagePanel1 = new QStackedWidget(window);
     PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    platform::Place(PagePanel1, 0, 77, 400, 353);
+    platform::Place(PagePanel1, {0, 77, 400, 353});
     PagePanel1->addWidget(new QWidget(PagePanel1));
     PagePanel1->addWidget(new QWidget(PagePanel1));
     PagePanel1->setCurrentIndex(0);
     PagePanel1->setEnabled(false);
     QWidget* panel = PagePanel1->widget(0);
 
-    StaticText111 = makeLabel(panel, "StaticText111", kPanelOrigin, 0, 92, 70, "Servo ID:  ", right);
+    StaticText111 =
+        platform::MakeLabel(panel, "StaticText111", {0, 92, 70, 20}, "Servo ID:  ", right, kPanelOrigin);
 
-    PushButton1 = makeButton(panel, "PushButton1", kPanelOrigin, 95, 273, 90, "Torque ON");
+    PushButton1 = platform::MakeButton(panel, "PushButton1", {95, 273, 90, 20}, "Torque ON", kPanelOrigin);
     connect(PushButton1, &QPushButton::clicked, this, &Window2::PushButton1_Action);
 
-    PushButton2 = makeButton(panel, "PushButton2", kPanelOrigin, 220, 273, 90, "Torque OFF");
+    PushButton2 = platform::MakeButton(panel, "PushButton2", {220, 273, 90, 20}, "Torque OFF", kPanelOrigin);
     connect(PushButton2, &QPushButton::clicked, this, &Window2::PushButton2_Action);
 
-    ShortPB06 = makeButton(panel, "ShortPB06", kPanelOrigin, 279, 184, 110, "Write to ROM");
+    ShortPB06 = platform::MakeButton(panel, "ShortPB06", {279, 184, 110, 20}, "Write to ROM", kPanelOrigin);
     connect(ShortPB06, &QPushButton::clicked, this, &Window2::ShortPB06_Action);
 
-    ToIdPM = makePopup(panel, "ToIdPM", kPanelOrigin, 248, 88, 64, numberRows(24), 6);
+    ToIdPM = platform::MakePopup(panel, "ToIdPM", {248, 88, 64, 20}, numberRows(24), 6, kPanelOrigin);
 
-    ShortPB03 = makeButton(panel, "ShortPB03", kPanelOrigin, 319, 88, 70, "Change");
+    ShortPB03 = platform::MakeButton(panel, "ShortPB03", {319, 88, 70, 20}, "Change", kPanelOrigin);
     ShortPB03->setToolTip(kChangeTip);
     connect(ShortPB03, &QPushButton::clicked, this, &Window2::ShortPB03_Action);
 
-    StaticText1111 = makeLabel(panel, "StaticText1111", kPanelOrigin, 197, 92, 49, "ID To:  ", right);
+    StaticText1111 =
+        platform::MakeLabel(panel, "StaticText1111", {197, 92, 49, 20}, "ID To:  ", right, kPanelOrigin);
 
-    Slider1 = place(new QSlider(Qt::Horizontal, panel), "Slider1", kPanelOrigin, 40, 303, 320, 23);
+    Slider1 =
+        platform::Placed(new QSlider(Qt::Horizontal, panel), "Slider1", {40, 303, 320, 23}, kPanelOrigin);
     Slider1->setRange(0, 280);
     Slider1->setValue(140);
     Slider1->setSingleStep(1);
@@ -143,67 +107,66 @@ void Window2::CreateControls() {
     Slider1->setTickPosition(QSlider::NoTicks);
     connect(Slider1, &QSlider::valueChanged, this, &Window2::Slider1_ValueChanged);
 
-    ShortPB05 = makeButton(panel, "ShortPB05", kPanelOrigin, 319, 152, 70, "Change");
+    ShortPB05 = platform::MakeButton(panel, "ShortPB05", {319, 152, 70, 20}, "Change", kPanelOrigin);
     ShortPB05->setToolTip(kChangeTip);
     connect(ShortPB05, &QPushButton::clicked, this, &Window2::ShortPB05_Action);
 
-    ShortPB04 = makeButton(panel, "ShortPB04", kPanelOrigin, 319, 120, 70, "Change");
+    ShortPB04 = platform::MakeButton(panel, "ShortPB04", {319, 120, 70, 20}, "Change", kPanelOrigin);
     ShortPB04->setToolTip(kChangeTip);
     connect(ShortPB04, &QPushButton::clicked, this, &Window2::ShortPB04_Action);
 
-    StaticText11111 = makeLabel(panel, "StaticText11111", kPanelOrigin, 156, 125, 57, "Dir To:  ", right);
+    StaticText11111 =
+        platform::MakeLabel(panel, "StaticText11111", {156, 125, 57, 20}, "Dir To:  ", right, kPanelOrigin);
 
-    DirPM = makePopup(panel, "DirPM", kPanelOrigin, 215, 121, 97, {"Forword", "Reverse"}, 1);
+    DirPM = platform::MakePopup(panel, "DirPM", {215, 121, 97, 20}, {"Forword", "Reverse"}, 1, kPanelOrigin);
 
-    Baud2PM = makePopup(panel, "Baud2PM", kPanelOrigin, 212, 152, 100, kBaudRows, 6);
+    Baud2PM = platform::MakePopup(panel, "Baud2PM", {212, 152, 100, 20}, kBaudRows, 6, kPanelOrigin);
 
-    StaticText1112 = makeLabel(panel, "StaticText1112", kPanelOrigin, 142, 156, 66, "Baud To: ", right);
+    StaticText1112 =
+        platform::MakeLabel(panel, "StaticText1112", {142, 156, 66, 20}, "Baud To: ", right, kPanelOrigin);
 
-    PushButton3 = makeButton(panel, "PushButton3", kPanelOrigin, 279, 350, 60, "100");
+    PushButton3 = platform::MakeButton(panel, "PushButton3", {279, 350, 60, 20}, "100", kPanelOrigin);
     connect(PushButton3, &QPushButton::clicked, this, &Window2::PushButton3_Action);
 
-    PushButton9 = makeButton(panel, "PushButton9", kPanelOrigin, 64, 350, 60, "-100");
+    PushButton9 = platform::MakeButton(panel, "PushButton9", {64, 350, 60, 20}, "-100", kPanelOrigin);
     connect(PushButton9, &QPushButton::clicked, this, &Window2::PushButton9_Action);
 
-    PushButton10 = makeButton(panel, "PushButton10", kPanelOrigin, 171, 350, 60, "0");
+    PushButton10 = platform::MakeButton(panel, "PushButton10", {171, 350, 60, 20}, "0", kPanelOrigin);
     connect(PushButton10, &QPushButton::clicked, this, &Window2::PushButton10_Action);
 
-    SliderST = makeLabel(panel, "SliderST", kPanelOrigin, 156, 331, 90, "0", Qt::AlignHCenter);
+    SliderST =
+        platform::MakeLabel(panel, "SliderST", {156, 331, 90, 20}, "0", Qt::AlignHCenter, kPanelOrigin);
 
-    PacketEF = place(new QLineEdit(panel), "PacketEF", kPanelOrigin, 10, 239, 309, 22);
-    PacketEF->setText(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
+    PacketEF = platform::MakeTextField(panel, "PacketEF", {10, 239, 309, 22},
+                                       QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"), kPanelOrigin);
 
-    ShortPB08 = makeButton(panel, "ShortPB08", kPanelOrigin, 329, 238, 60, "Send");
+    ShortPB08 = platform::MakeButton(panel, "ShortPB08", {329, 238, 60, 20}, "Send", kPanelOrigin);
     connect(ShortPB08, &QPushButton::clicked, this, &Window2::ShortPB08_Action);
 
-    StaticText11112 =
-        makeLabel(panel, "StaticText11112", kPanelOrigin, 10, 221, 114, "Free Packet:  ", Qt::AlignLeft);
+    StaticText11112 = platform::MakeLabel(panel, "StaticText11112", {10, 221, 114, 20},
+                                          "Free Packet:  ", Qt::AlignLeft, kPanelOrigin);
 
-    ShortPB01 = makeButton(panel, "ShortPB01", kPanelOrigin, 36, 120, 100, "Restart");
+    ShortPB01 = platform::MakeButton(panel, "ShortPB01", {36, 120, 100, 20}, "Restart", kPanelOrigin);
     connect(ShortPB01, &QPushButton::clicked, this, &Window2::ShortPB01_Action);
 
-    ShortPB02 = makeButton(panel, "ShortPB02", kPanelOrigin, 36, 152, 100, "Initialization");
+    ShortPB02 = platform::MakeButton(panel, "ShortPB02", {36, 152, 100, 20}, "Initialization", kPanelOrigin);
     connect(ShortPB02, &QPushButton::clicked, this, &Window2::ShortPB02_Action);
 
-    Separator1 = platform::MakeSeparator(panel);
-    Separator1->setObjectName(QStringLiteral("Separator1"));
-    platform::Place(Separator1, 5, 212, 390, 4, kPanelOrigin);
+    Separator1 = platform::MakeSeparator(panel, "Separator1", {5, 212, 390, 4}, kPanelOrigin);
 
-    Separator2 = platform::MakeSeparator(panel);
-    Separator2->setObjectName(QStringLiteral("Separator2"));
-    platform::Place(Separator2, 5, 381, 390, 4, kPanelOrigin);
+    Separator2 = platform::MakeSeparator(panel, "Separator2", {5, 381, 390, 4}, kPanelOrigin);
 
-    ShortPB07 = makeButton(panel, "ShortPB07", kPanelOrigin, 309, 397, 80, "Request");
+    ShortPB07 = platform::MakeButton(panel, "ShortPB07", {309, 397, 80, 20}, "Request", kPanelOrigin);
     connect(ShortPB07, &QPushButton::clicked, this, &Window2::ShortPB07_Action);
 
-    RequestPM = makePopup(panel, "RequestPM", kPanelOrigin, 128, 397, 171,
-                          {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
-                           "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
-                          0);
+    RequestPM = platform::MakePopup(panel, "RequestPM", {128, 397, 171, 20},
+                                    {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
+                                     "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
+                                    0);
 
-    Label1 = makeLabel(panel, "Label1", kPanelOrigin, 61, 400, 62, "Return: ", right);
+    Label1 = platform::MakeLabel(panel, "Label1", {61, 400, 62, 20}, "Return: ", right, kPanelOrigin);
 
-    ServoIdCB = place(new QComboBox(panel), "ServoIdCB", kPanelOrigin, 72, 88, 100, 20);
+    ServoIdCB = platform::Placed(new QComboBox(panel), "ServoIdCB", {72, 88, 100, 20}, kPanelOrigin);
     ServoIdCB->setEditable(true);
     ServoIdCB->setCompleter(nullptr);
     ServoIdCB->setInsertPolicy(QComboBox::NoInsert);
@@ -217,24 +180,24 @@ void Window2::CreateControls() {
     connect(MySerial, &platform::SerialPort::DataAvailable, this, &Window2::MySerial_DataAvailable);
     connect(MySerial, &platform::SerialPort::Lost, this, &Window2::MySerial_Lost);
 
-    ConnectedTimer = makeTimer(this, "ConnectedTimer", 1500);
+    ConnectedTimer = MakeTimer("ConnectedTimer", 1500);
     connect(ConnectedTimer, &QTimer::timeout, this, &Window2::ConnectedTimer_Action);
 
-    StaticText11 = makeLabel(window, "StaticText11", kWindowOrigin, 4, 45, 90, "Baud Rate: ", right);
+    StaticText11 = platform::MakeLabel(window, "StaticText11", {4, 45, 90, 20}, "Baud Rate: ", right);
 
-    BaudPM = makePopup(window, "BaudPM", kWindowOrigin, 98, 41, 100, kBaudRows, 6);
+    BaudPM = platform::MakePopup(window, "BaudPM", {98, 41, 100, 20}, kBaudRows, 6);
 
-    PushButton11 = makeButton(window, "PushButton11", kWindowOrigin, 319, 9, 60, "Scan");
+    PushButton11 = platform::MakeButton(window, "PushButton11", {319, 9, 60, 20}, "Scan");
     connect(PushButton11, &QPushButton::clicked, this, &Window2::PushButton11_Action);
 
-    ReturnTimer = makeTimer(this, "ReturnTimer", 10);
+    ReturnTimer = MakeTimer("ReturnTimer", 10);
     connect(ReturnTimer, &QTimer::timeout, this, &Window2::ReturnTimer_Action);
 
-    IDChangeTimer = makeTimer(this, "IDChangeTimer", 200);
+    IDChangeTimer = MakeTimer("IDChangeTimer", 200);
     connect(IDChangeTimer, &QTimer::timeout, this, &Window2::IDChangeTimer_Action);
 
     // Beyond the right edge of the content: never seen, so it must not take the keyboard either.
-    ServoIdPMx = makePopup(window, "ServoIdPMx", kWindowOrigin, 423, 88, 64, numberRows(24), 0);
+    ServoIdPMx = platform::MakePopup(window, "ServoIdPMx", {423, 88, 64, 20}, numberRows(24), 0);
     ServoIdPMx->setFocusPolicy(Qt::NoFocus);
     connect(ServoIdPMx, &QComboBox::currentIndexChanged, this, &Window2::ServoIdPMx_Change);
 
@@ -259,7 +222,7 @@ void Window2::RunOpenEvents() {
     Event_Open();
 }
 
-void Window2::Event_Open() { App::Instance()->PacketControllerOpen = true; }
+void Window2::Event_Open() { context().PacketControllerOpen = true; }
 
 void Window2::Event_EnableMenuItems() {
     FileClose()->setText(QStringLiteral("Close PacketController Window"));
@@ -271,10 +234,7 @@ bool Window2::_FileClose_Action() {
 }
 
 void Window2::Event_Close() {
-    App::Instance()->PacketControllerOpen = false;
-    ConnectedTimer->stop();
-    ReturnTimer->stop();
-    IDChangeTimer->stop();
+    context().PacketControllerOpen = false;
     Window3::ImplicitInstance()->close();
 }
 
@@ -282,7 +242,7 @@ void Window2::Event_Close() {
 
 void Window2::MakeSerialPortPopupMenu() {
     PortPM->clear();
-    const QList<platform::PortInfo> ports = App::Instance()->PortList().Ports();
+    const QList<platform::PortInfo> ports = context().PortList().Ports();
     for (const platform::PortInfo& port : ports) PortPM->addItem(port.name, QVariant::fromValue(port));
     if (PortPM->count() > 0) PortPM->setCurrentIndex(0);
 }
@@ -293,7 +253,7 @@ void Window2::PushButton11_Action() { MakeSerialPortPopupMenu(); }
 
 void Window2::PortPM_Change(int index) {
     if (index < 0) return;
-    App::Instance()->SelectedPort = PortPM->itemData(index).value<platform::PortInfo>();
+    context().SelectedPort = PortPM->itemData(index).value<platform::PortInfo>();
 }
 
 void Window2::ConnectBtn_Action() {
@@ -305,20 +265,24 @@ void Window2::ConnectBtn_Action() {
 }
 
 void Window2::DoConnect() {
-    // Pressed again while the port is opening: that port is open already; only the switch is postponed.
-    if (MySerial->IsOpen() && ConnectedTimer->isActive()) {
+    const std::optional<platform::PortInfo>& port = context().SelectedPort;
+    const PortChoice choice{port ? port->location : QString(),
+                            platform::ToInt32(platform::Val(BaudPM->currentText()))};
+    // Pressed again while the port is opening: the port stays open when the user chose it again; only the
+    // switch is postponed. Another port or rate chosen in between is opened instead.
+    if (MySerial->IsOpen() && ConnectedTimer->isActive() && choice == mOpening) {
         ConnectedTimer->start();
         return;
     }
-    const std::optional<platform::PortInfo>& port = App::Instance()->SelectedPort;
-    const qint32 baud = platform::ToInt32(platform::Val(BaudPM->currentText()));
-    if (MySerial->Open(port ? port->location : QString(), baud)) {
+    if (MySerial->Open(choice.location, choice.baud)) {
+        mOpening = choice;
         ConnectedTimer->start();
         return;
     }
+    ConnectedTimer->stop();
     // The state is settled before the box: the box may stay up longer than any timer.
     mConnected = false;
-    App::Instance()->UserDialogs().MsgBox(this, QStringLiteral("Open error..."));
+    context().UserDialogs().MsgBox(this, QStringLiteral("Open error..."));
 }
 
 void Window2::DoDisconnect() { ConnectedTimer->start(); }
@@ -467,6 +431,8 @@ void Window2::DoPacketFieldSend() {
 
 void Window2::DoSend(const QByteArray& packet) { controller::SendPacket(*MySerial, packet); }
 
+void Window2::SetFreePacketText(const QString& text) { PacketEF->setText(text); }
+
 // Return requests and reception
 
 void Window2::ShortPB07_Action() { DoReturnRequest(); }
@@ -481,6 +447,13 @@ void Window2::DoReturnRequest() {
     DoSend(*packet);
 }
 
+void Window2::RequestReadBack(qint32 id) {
+    ServoIdCB->setEditText(platform::Str(id));
+    RequestPM->setCurrentIndex(3);
+    mSid = id;
+    DoReturnRequest();
+}
+
 void Window2::MySerial_DataAvailable() { ReturnTimer->start(); }
 
 void Window2::ReturnTimer_Action() {
@@ -493,6 +466,6 @@ void Window2::ReturnTimer_Action() {
         if (!scan.reply || scan.consumed <= 0) return;
         const qint32 flag = mRequest;
         mRequest = 0;
-        App::Instance()->GetReturn(flag, *scan.reply, platform::ByteAt(*scan.reply, 5));
+        context().GetReturn(flag, *scan.reply, platform::ByteAt(*scan.reply, 5));
     }
 }

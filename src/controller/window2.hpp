@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include "platform/appwindow.hpp"
 
@@ -129,6 +130,12 @@ public:
     void Torque(qint32 mode);
     void DoReturnRequest();
 
+    // Asks one servo for its present position, as the pose read-back does: the ID box shows the ID, the
+    // "Return:" popup "RAM 42 to 59 (flag=9)", mSid is the ID, then DoReturnRequest.
+    void RequestReadBack(qint32 id);
+    // Replaces the free-packet text; no handler runs.
+    void SetFreePacketText(const QString& text);
+
 protected:
     void Event_Close() override;
 
@@ -142,4 +149,12 @@ private:
     void ShowConnected(bool connected);
     // Points the servo ID box at an ID, as a user's choice of its row would.
     void SelectServoId(qint32 id);
+
+    // The port and rate of the open that the connection timer is still to confirm.
+    struct PortChoice {
+        QString location;
+        qint32 baud = 0;
+        bool operator==(const PortChoice&) const = default;
+    };
+    PortChoice mOpening;
 };

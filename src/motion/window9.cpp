@@ -2,23 +2,24 @@
 
 #include <QAction>
 
-#include "app/app.hpp"
-#include "app/menubar1.hpp"
+#include "platform/app_context.hpp"
 #include "pose/window8.hpp"
 
-Window9* Window9::ImplicitInstance() { return App::Instance()->Windows().Instance<Window9>(); }
+Window9* Window9::ImplicitInstance() {
+    return platform::AppContext::Instance()->Windows().Instance<Window9>();
+}
 
 Window9::Window9() {
-    MenuBar1::Instance()->InstallIn(this);
+    platform::AppContext::Instance()->InstallMenuBar(this);
     SetUp(QStringLiteral("Long packet MOTION"), 750, 400, true);
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
     AddMenuHandler("FileSave", [this] { return _FileSave_Action(); });
 }
 
-void Window9::RunOpenEvents() { App::Instance()->PoseMotionOpen = true; }
+void Window9::RunOpenEvents() { platform::AppContext::Instance()->PoseMotionOpen = true; }
 
 void Window9::Event_Close() {
-    App::Instance()->PoseMotionOpen = false;
+    platform::AppContext::Instance()->PoseMotionOpen = false;
     Window8::ImplicitInstance()->close();
 }
 

@@ -2,6 +2,10 @@
 
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -14,14 +18,24 @@ void AppWindow::SetUp(const QString& title, int width, int height, bool resizabl
     setWindowTitle(title);
     if (resizable) {
         mContent->setMinimumSize(64, 64);
-        resize(width, height);
-        mContent->resize(width, height);
+        // The menu bar stands inside the window on Linux: the window is that much taller than its content.
+        resize(width, height + menuBar()->sizeHint().height());
     } else {
         mContent->setFixedSize(width, height);
         layout()->setSizeConstraint(QLayout::SetFixedSize);
-        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                       Qt::WindowMinimizeButtonHint);
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     }
+}
+
+QTimer* AppWindow::MakeTimer(const char* name, int intervalMs) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(std::max(intervalMs, 0));
+    mTimers.append(timer);
+    return timer;
 }
 
 void AppWindow::Show() {
@@ -44,13 +58,26 @@ void AppWindow::AddMenuHandler(const QString& itemName, MenuHandler handler) {
     mMenuHandlers.insert(itemName, std::move(handler));
 }
 
+void AppWindow::StopTimers() {
+    for (const QPointer<QTimer>& timer : std::as_const(mTimers)) {
+        if (timer) timer->stop();
+    }
+}
+
 void AppWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (mClosing) return;
     mClosing = true;
+    // Before the Close event too: it may show a dialog, whose event loop would let a timer act.
+    StopTimers();
     Event_Close();
+    StopTimers();
     mClosed = true;
     emit Closed();
+}
+
+void StartTimer(QTimer* timer, qint64 intervalMs) {
+    timer->start(static_cast<int>(std::clamp<qint64>(intervalMs, 0, std::numeric_limits<int>::max())));
 }
 
 }  // namespace platform

@@ -1,12 +1,17 @@
 #pragma once
 
-// Base of every window of the program: fixed content size, menu handlers registered by item name, and a
-// close that runs the window's Close event exactly once, however often it is asked for.
+// Base of every window of the program: a content area of the given size, menu handlers
+// registered by item name, the window's timers, and a close that runs the window's Close event exactly
+// once, however often it is asked for.
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
+
+class QTimer;
 
 namespace platform {
 
@@ -34,7 +39,7 @@ public:
     // Runs the handler registered under the item name; false when there is none.
     bool RunMenuHandler(const QString& itemName);
 
-    // The fixed-size area in which the controls are placed at their pixel positions.
+    // The area below the menu bar in which the controls are placed at their pixel positions.
     QWidget* Content() const { return mContent; }
 
 signals:
@@ -42,17 +47,29 @@ signals:
 
 protected:
     void AddMenuHandler(const QString& itemName, MenuHandler handler);
-    // Title, content size and whether the user may resize the window.
+    // Title, content size and whether the user may resize the window; the menu bar, when the window has
+    // one, is installed first, since it takes its height from the window and not from the content.
     void SetUp(const QString& title, int width, int height, bool resizable);
+    // A timer of this window: single-shot and precise (a coarse timer may be 5 % late, which a playback
+    // step would feel), off until started, and stopped when the window closes, so that no timer of a
+    // closed window ever acts.
+    QTimer* MakeTimer(const char* name, int intervalMs);
     // The window's Close event; runs once, while the window still counts as open to the registry.
     virtual void Event_Close() {}
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void StopTimers();
+
     QWidget* mContent;
     bool mClosing = false;
     bool mClosed = false;
     QHash<QString, MenuHandler> mMenuHandlers;
+    QList<QPointer<QTimer>> mTimers;
 };
+
+// Starts a timer for one shot after the given time; a negative time fires at once instead of never, as Qt
+// would have it.
+void StartTimer(QTimer* timer, qint64 intervalMs);
 
 }  // namespace platform

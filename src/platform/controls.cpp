@@ -1,10 +1,16 @@
 #include "platform/controls.hpp"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
+#include <limits>
 
 namespace platform {
 
@@ -16,18 +22,13 @@ QFont ControlFont() {
     return font;
 }
 
-QFrame* MakeSeparator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
+void Place(QWidget* control, QRect place, QPoint containerOrigin) {
+    control->setGeometry(place.translated(-containerOrigin));
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  const char* text, Qt::Alignment alignment, QPoint containerOrigin) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(ControlFont());
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const char* text, Qt::Alignment alignment,
+                  QPoint containerOrigin) {
+    auto* label = Placed(new QLabel(parent), name, place, containerOrigin);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -36,12 +37,57 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int widt
     label->setPalette(black);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setText(QString::fromUtf8(text));
-    Place(label, left, top, width, height, containerOrigin);
     return label;
 }
 
-void Place(QWidget* control, int left, int top, int width, int height, QPoint containerOrigin) {
-    control->setGeometry(left - containerOrigin.x(), top - containerOrigin.y(), width, height);
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect place, const char* caption,
+                        QPoint containerOrigin) {
+    auto* button = Placed(new QPushButton(parent), name, place, containerOrigin);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setText(QString::fromUtf8(caption));
+    return button;
+}
+
+QComboBox* MakePopup(QWidget* parent, const char* name, QRect place, const QStringList& rows, int selected,
+                     QPoint containerOrigin) {
+    auto* popup = Placed(new QComboBox(parent), name, place, containerOrigin);
+    popup->addItems(rows);
+    popup->setCurrentIndex(selected);
+    return popup;
+}
+
+QLineEdit* MakeTextField(QWidget* parent, const char* name, QRect place, const QString& text,
+                         QPoint containerOrigin) {
+    auto* field = Placed(new QLineEdit(parent), name, place, containerOrigin);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setText(text);
+    return field;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, QRect place, const QString& caption,
+                        QPoint containerOrigin) {
+    auto* box = Placed(new QCheckBox(parent), name, place, containerOrigin);
+    box->setText(caption);
+    return box;
+}
+
+QToolButton* MakeBevelButton(QWidget* parent, const char* name, QRect place, const QString& caption,
+                             QPoint containerOrigin) {
+    auto* button = Placed(new QToolButton(parent), name, place, containerOrigin);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QFrame* MakeSeparator(QWidget* parent, const char* name, QRect place, QPoint containerOrigin) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    Place(line, place, containerOrigin);
+    return line;
 }
 
 }  // namespace platform

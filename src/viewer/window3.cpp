@@ -3,11 +3,9 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "app/app.hpp"
-#include "app/menubar1.hpp"
+#include "platform/app_context.hpp"
 #include "platform/controls.hpp"
 #include "platform/text.hpp"
-#include "pose/window8.hpp"
 #include "viewer/memory_map.hpp"
 
 namespace {
@@ -114,10 +112,12 @@ QList<QLabel*>& labelsOf(Window3& window, viewer::LabelArray array) {
 
 }  // namespace
 
-Window3* Window3::ImplicitInstance() { return App::Instance()->Windows().Instance<Window3>(); }
+Window3* Window3::ImplicitInstance() {
+    return platform::AppContext::Instance()->Windows().Instance<Window3>();
+}
 
 Window3::Window3() {
-    MenuBar1::Instance()->InstallIn(this);
+    platform::AppContext::Instance()->InstallMenuBar(this);
     SetUp(QStringLiteral("Return"), 460, 450, false);
     // A floating window.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -137,7 +137,7 @@ void Window3::CreateControls() {
 
     for (const LabelRow& row : kLabels) {
         QLabel* label =
-            platform::MakeLabel(Content(), row.name, row.left, row.top, row.width, kLabelHeight, row.text,
+            platform::MakeLabel(Content(), row.name, {row.left, row.top, row.width, kLabelHeight}, row.text,
                                 row.role == Role::Value ? Qt::AlignLeft : Qt::AlignRight);
         if (row.role == Role::Heading) label->setFont(headingFont);
         if (row.single) {
@@ -147,12 +147,9 @@ void Window3::CreateControls() {
         }
     }
 
-    ClearBtn = new QToolButton(Content());
-    ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
-    ClearBtn->setText(QStringLiteral("Clear All"));
-    ClearBtn->setFont(platform::ControlFont());
+    ClearBtn =
+        platform::MakeBevelButton(Content(), "ClearBtn", {266, 410, 60, 22}, QStringLiteral("Clear All"));
     ClearBtn->setFocusPolicy(Qt::StrongFocus);
-    platform::Place(ClearBtn, 266, 410, 60, 22);
 
     connect(ClearBtn, &QToolButton::clicked, this, &Window3::ClearBtn_Action);
 }
@@ -167,13 +164,17 @@ void Window3::DoSetData(qint32 flag, const QByteArray& packet, qint32 address) {
     mRequestAngle.removeFirst();
     // The pose panel may send the next request from inside this call, so nothing of this window is used
     // after it.
-    Window8* pose = Window8::ImplicitInstance();
-    if (const std::optional<qint32> angle = viewer::ReadBackAngle(packet)) {
-        pose->DoReadAngle(platform::ByteAt(packet, 3), *angle);
-    } else {
-        pose->DoReadAngle(0, 0);
-    }
-    Window8::ImplicitInstance()->Show();
+    const std::optional<qint32> angle = viewer::ReadBackAngle(packet);
+    platform::AppContext::Instance()->ReadAngle(angle ? platform::ByteAt(packet, 3) : 0, angle.value_or(0));
+}
+
+void Window3::ClearReadBackQueue() { mRequestAngle.clear(); }
+
+void Window3::QueueReadBack(qint32 id) { mRequestAngle.append(id); }
+
+std::optional<qint32> Window3::ReadBackHead() const {
+    if (mRequestAngle.isEmpty()) return std::nullopt;
+    return mRequestAngle.first();
 }
 
 void Window3::ClearBtn_Action() {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <optional>
 
 #include "platform/appwindow.hpp"
 
@@ -24,6 +25,12 @@ public:
     void DoSetData(qint32 flag, const QByteArray& packet, qint32 address);
     // Empties every value label.
     void ClearBtn_Action();
+
+    // The read-back queue as the pose panel fills and reads it; only DoSetData takes the head off.
+    void ClearReadBackQueue();
+    void QueueReadBack(qint32 id);
+    // The servo whose reply is awaited next, none when the queue is empty.
+    std::optional<qint32> ReadBackHead() const;
 
     // Captions and headings, named as laid out.
     QLabel *Label1 = nullptr, *Label3 = nullptr, *Label5 = nullptr, *Label7 = nullptr, *Label9 = nullptr,

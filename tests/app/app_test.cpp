@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 
 #include "app/menubar1.hpp"
 #include "controller/window2.hpp"
@@ -49,8 +51,9 @@ TEST_F(ShellTest, StartUpShowsPacketMakerThenPacketControllerBesideIt) {
     Window2* controller = qobject_cast<Window2*>(open(Window2::kClassName));
     ASSERT_TRUE(maker && controller);
     EXPECT_TRUE(maker->isVisible() && controller->isVisible());
-    EXPECT_EQ(controller->frameGeometry().left(), maker->frameGeometry().right() + 1 + 3);
-    EXPECT_EQ(controller->frameGeometry().top(), maker->frameGeometry().top());
+    // Client areas: 3 pixels apart, tops aligned.
+    EXPECT_EQ(controller->geometry().left(), maker->geometry().right() + 1 + 3);
+    EXPECT_EQ(controller->geometry().top(), maker->geometry().top());
     EXPECT_TRUE(app->PacketMakerOpen && app->PacketControllerOpen);
     EXPECT_FALSE(app->PoseMotionOpen);
     EXPECT_EQ(open(Window3::kClassName), nullptr);
@@ -58,11 +61,10 @@ TEST_F(ShellTest, StartUpShowsPacketMakerThenPacketControllerBesideIt) {
 
 TEST_F(ShellTest, StartUpPlacesTheControllerByTheMakersPlace) {
     Window1* maker = Window1::ImplicitInstance();
-    maker->move(100, 50);
+    maker->setGeometry(QRect(QPoint(100, 50), maker->size()));
     ASSERT_EQ(maker->width(), 600);
-    const int frame = maker->frameGeometry().width() - maker->width();
     app->Event_Open();
-    EXPECT_EQ(Window2::ImplicitInstance()->pos(), QPoint(703 + frame, 50));
+    EXPECT_EQ(Window2::ImplicitInstance()->geometry().topLeft(), QPoint(703, 50));
 }
 
 TEST_F(ShellTest, AccessorReturnsTheOpenWindowAndCreatesOneWhenNoneIsOpen) {
@@ -153,6 +155,27 @@ TEST_F(ShellTest, PosePanelAndMotionEditorCloseAsAPairEachCloseRunningOnce) {
         EXPECT_EQ(open(Window8::kClassName), nullptr);
         EXPECT_EQ(open(Window9::kClassName), nullptr);
         EXPECT_FALSE(app->PoseMotionOpen);
+    }
+}
+
+TEST_F(ShellTest, EveryWindowsContentAreaHasItsSize) {
+    struct Case {
+        const char* name;
+        std::function<platform::AppWindow*()> open;
+        QSize content;
+    };
+    const Case cases[] = {
+        {"Packet Maker", [] { return Window1::ImplicitInstance(); }, {600, 425}},
+        {"Packet Controller", [] { return Window2::ImplicitInstance(); }, {400, 450}},
+        {"Return", [] { return Window3::ImplicitInstance(); }, {460, 450}},
+        {"pose panel", [] { return Window8::ImplicitInstance(); }, {660, 500}},
+        {"motion editor", [] { return Window9::ImplicitInstance(); }, {750, 400}},
+    };
+    for (const Case& c : cases) {
+        platform::AppWindow* window = c.open();
+        ASSERT_TRUE(WaitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+        EXPECT_EQ(window->Content()->size(), c.content) << c.name;
+        EXPECT_EQ(window->Content()->geometry().top(), window->menuBar()->geometry().bottom() + 1) << c.name;
     }
 }
 
@@ -263,16 +286,13 @@ TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
     Window3* returns = Window3::ImplicitInstance();
 
     ASSERT_TRUE(bringToFront(maker));
-    app->RefreshMenus();
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketMaker Window"));
 
     ASSERT_TRUE(bringToFront(controller));
-    app->RefreshMenus();
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketController Window"));
 
     // The Return window has no Close handler: the item must not keep naming the controller.
     ASSERT_TRUE(bringToFront(returns));
-    app->RefreshMenus();
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close"));
     EXPECT_FALSE(item("FileClose")->isEnabled());
     item("FileClose")->trigger();
@@ -280,7 +300,6 @@ TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
     EXPECT_NE(open(Window2::kClassName), nullptr);
 
     ASSERT_TRUE(bringToFront(maker));
-    app->RefreshMenus();
     item("FileClose")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(open(Window1::kClassName), nullptr);
@@ -291,7 +310,6 @@ TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
 TEST_F(ShellTest, PosePanelInFrontEnablesCloseAndCloseEndsThePair) {
     app->_FileOpenLongpacketPOSEMOTION_Action();
     ASSERT_TRUE(bringToFront(Window8::ImplicitInstance()));
-    app->RefreshMenus();
     EXPECT_TRUE(item("FileClose")->isEnabled());
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close"));
     item("FileClose")->trigger();
@@ -336,13 +354,17 @@ TEST_F(ShellTest, EditItemsWorkOnTheFocusedTextField) {
     EXPECT_TRUE(controller->PacketEF->text().isEmpty());
     item("EditUndo")->trigger();
     EXPECT_EQ(controller->PacketEF->text(), initial);
+
+    // Without a selection Clear deletes nothing, not even the character after the cursor.
+    controller->PacketEF->setCursorPosition(0);
+    item("EditClear")->trigger();
+    EXPECT_EQ(controller->PacketEF->text(), initial);
 }
 
 TEST_F(ShellTest, CtrlWClosesTheWindowInFront) {
     Window1* maker = Window1::ImplicitInstance();
     Window2::ImplicitInstance();
     ASSERT_TRUE(bringToFront(maker));
-    app->RefreshMenus();
     QTest::keyClick(maker, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(open(Window1::kClassName), nullptr);

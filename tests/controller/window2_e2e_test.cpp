@@ -153,6 +153,41 @@ TEST_F(Window2BusTest, ASecondConnectWhileOpeningKeepsThePortAndReportsNothing) 
     EXPECT_EQ(bus->Servo(1)->at(0x24), 1);
 }
 
+TEST_F(Window2BusTest, ASecondConnectWhileOpeningOpensAPortOrRateChosenInBetween) {
+    VirtualServoBus other;
+    catalog->ports = {{"virtual", bus->PortPath()}, {"other", other.PortPath()}};
+    struct Case {
+        const char* name;
+        int portRow;
+        const char* rate;
+        VirtualServoBus* reached;
+        qint32 baud;
+    };
+    const Case cases[] = {
+        {"another rate", 0, "9600", bus.get(), 9600},
+        {"another port", 1, "115200 ", &other, 115200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window2* w = Window2::ImplicitInstance();
+        QTest::mouseClick(w->ConnectBtn, Qt::LeftButton);
+        ASSERT_TRUE(w->ConnectedTimer->isActive());
+        w->PortPM->setCurrentIndex(c.portRow);
+        w->BaudPM->setCurrentText(QString::fromLatin1(c.rate));
+        QTest::mouseClick(w->ConnectBtn, Qt::LeftButton);
+        EXPECT_TRUE(dialogs->messages.isEmpty());
+        ASSERT_TRUE(w->ConnectedTimer->isActive());
+        w->ConnectedTimer->stop();
+        w->ConnectedTimer_Action();
+        EXPECT_EQ(c.reached->Line().baud, c.baud);
+        c.reached->ClearLog();
+        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(c.reached->WaitForPackets(1));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Window2BusTest, AHangUpReturnsToDisconnectedAndTheProgramKeepsRunning) {
     const QList<std::pair<const char*, bool>> states = {{"connected", true}, {"opening", false}};
     for (const auto& [state, waitConnected] : states) {
@@ -269,6 +304,10 @@ TEST_F(Window2BusTest, EachButtonPutsItsPacketOnTheWire) {
          },
          {&W::ShortPB08},
          {Bytes({0xFA, 0xAF, 0x00, 0x00, 0x24, 0x02, 0x02, 0x01, 0x01, 0x02, 0x01, 0x27})}},
+        {"Free packet past 32767 characters is sent whole",
+         [](Window2* w) { w->PacketEF->setText("FA AF 01 00 24 01 01 01" + QString(40000, u' ') + "00"); },
+         {&W::ShortPB08},
+         {Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x01, 0x24})}},
         {"Request RAM 30 to 59",
          [](Window2* w) { w->RequestPM->setCurrentIndex(1); },
          {&W::ShortPB07},
