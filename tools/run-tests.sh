@@ -16,3 +16,5 @@ fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+# The start-up placement can only be seen under a real window manager.
+[ "${1:-}" = "--sanitize" ] || bash tools/check-placement.sh "$dir"

@@ -81,7 +81,8 @@ void App::PlaceControllerBesideMaker() {
     auto* maker = qobject_cast<Window1*>(Windows().Find(Window1::kClassName));
     auto* controller = qobject_cast<Window2*>(Windows().Find(Window2::kClassName));
     if (!maker || !controller) return;
-    const QRect client = maker->geometry();
+    // The platform window learns where the window manager put it before the widget does.
+    const QRect client = maker->windowHandle() ? maker->windowHandle()->geometry() : maker->geometry();
     controller->setGeometry(QRect(QPoint(client.x() + client.width() + 3, client.y()), controller->size()));
 }
 

@@ -162,7 +162,7 @@ void Window2::CreateControls() {
     RequestPM = platform::MakePopup(panel, "RequestPM", {128, 397, 171, 20},
                                     {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
                                      "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
-                                    0);
+                                    0, kPanelOrigin);
 
     Label1 = platform::MakeLabel(panel, "Label1", {61, 400, 62, 20}, "Return: ", right, kPanelOrigin);
 

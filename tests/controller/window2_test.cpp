@@ -122,6 +122,36 @@ TEST_F(Window2Test, OpensDisconnectedWithTheInitialValuesOfItsControls) {
     EXPECT_GE(w->ServoIdPMx->geometry().left(), w->Content()->width());
 }
 
+TEST_F(Window2Test, EveryControlStandsAtItsPlaceInTheContentArea) {
+    const std::pair<const char*, QRect> places[] = {
+        {"PortPM", {97, 8, 215, 20}},           {"StaticText1", {0, 11, 90, 20}},
+        {"ConnectBtn", {279, 42, 100, 20}},     {"PagePanel1", {0, 77, 400, 353}},
+        {"StaticText111", {0, 92, 70, 20}},     {"PushButton1", {95, 273, 90, 20}},
+        {"PushButton2", {220, 273, 90, 20}},    {"ShortPB06", {279, 184, 110, 20}},
+        {"ToIdPM", {248, 88, 64, 20}},          {"ShortPB03", {319, 88, 70, 20}},
+        {"StaticText1111", {197, 92, 49, 20}},  {"Slider1", {40, 303, 320, 23}},
+        {"ShortPB05", {319, 152, 70, 20}},      {"ShortPB04", {319, 120, 70, 20}},
+        {"StaticText11111", {156, 125, 57, 20}}, {"DirPM", {215, 121, 97, 20}},
+        {"Baud2PM", {212, 152, 100, 20}},       {"StaticText1112", {142, 156, 66, 20}},
+        {"PushButton3", {279, 350, 60, 20}},    {"PushButton9", {64, 350, 60, 20}},
+        {"PushButton10", {171, 350, 60, 20}},   {"SliderST", {156, 331, 90, 20}},
+        {"PacketEF", {10, 239, 309, 22}},       {"ShortPB08", {329, 238, 60, 20}},
+        {"StaticText11112", {10, 221, 114, 20}}, {"ShortPB01", {36, 120, 100, 20}},
+        {"ShortPB02", {36, 152, 100, 20}},      {"Separator1", {5, 212, 390, 4}},
+        {"Separator2", {5, 381, 390, 4}},       {"ShortPB07", {309, 397, 80, 20}},
+        {"RequestPM", {128, 397, 171, 20}},     {"Label1", {61, 400, 62, 20}},
+        {"ServoIdCB", {72, 88, 100, 20}},       {"StaticText11", {4, 45, 90, 20}},
+        {"BaudPM", {98, 41, 100, 20}},          {"PushButton11", {319, 9, 60, 20}},
+        {"ServoIdPMx", {423, 88, 64, 20}},
+    };
+    Window2* w = window();
+    for (const auto& [name, place] : places) {
+        auto* control = w->Content()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(testsupport::ContentRect(w, control), place) << name;
+    }
+}
+
 TEST_F(Window2Test, TheKeyboardWalksTheTopStripAndThePanelButNeverReachesTheHiddenPopup) {
     Window2* w = connectedWindow();
     w->Show();

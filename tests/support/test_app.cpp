@@ -17,6 +17,10 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {
+    return QRect(control->parentWidget()->mapTo(window->Content(), control->pos()), control->size());
+}
+
 void ProcessEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 #include "app/app.hpp"
+#include "platform/appwindow.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/portcatalog.hpp"
 
@@ -31,6 +33,9 @@ public:
         if (whileShown) whileShown();
     }
 };
+
+// Where a control stands in the window's content area, whatever containers lie between.
+QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
 
 // Processes events until `condition` holds or `timeoutMs` has passed; returns whether it holds.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
