@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/serialport.hpp"
 #include "platform/text.hpp"
@@ -29,6 +30,8 @@ public:
         mBytes.append(static_cast<char>(static_cast<quint8>(value & 0xFF)));
         return *this;
     }
+    // Low byte first, as every 16-bit value of the servo.
+    PacketBuilder& addWord(quint16 value) { return add(value & 0xFF).add(value >> 8); }
     std::optional<QByteArray> finish() {
         if (!mFits) return std::nullopt;
         mBytes.append('\0');  // placeholder for the Sum
@@ -165,6 +168,40 @@ qint32 ReturnFlagForRow(int row) {
 
 std::optional<QByteArray> ReturnRequestPacket(qint32 sid, qint32 flag) {
     return PacketBuilder().add(sid).add(flag).add(0x00).add(0x00).add(0x01).finish();
+}
+
+quint16 GoalTime(double milliseconds) {
+    const qint32 units = platform::ToInt32(platform::Floor(milliseconds / 10.0));
+    if (units > std::numeric_limits<quint16>::max()) return std::numeric_limits<quint16>::max();
+    return static_cast<quint16>(units);
+}
+
+qint16 GoalPosition(qint32 degrees) {
+    return static_cast<qint16>(std::clamp<qint64>(static_cast<qint64>(degrees) * 10,
+                                                  std::numeric_limits<qint16>::min(),
+                                                  std::numeric_limits<qint16>::max()));
+}
+
+// Every field of the long packets fits its byte by construction, so the builder never refuses them.
+QByteArray LongMovePacket(const ServoAngles& angles, quint16 goalTime) {
+    PacketBuilder packet;
+    packet.add(0x00).add(0x00).add(0x1E).add(0x05);
+    packet.add(
+        std::count_if(angles.begin(), angles.end(), [](const auto& angle) { return angle.has_value(); }));
+    for (int i = 0; i < kLongServos; ++i) {
+        if (!angles[i]) continue;
+        packet.add(i + 1).addWord(static_cast<quint16>(GoalPosition(*angles[i]))).addWord(goalTime);
+    }
+    return *packet.finish();
+}
+
+QByteArray LongTorquePacket(const ServoSet& servos, quint8 mode) {
+    PacketBuilder packet;
+    packet.add(0x00).add(0x00).add(0x24).add(0x02).add(static_cast<qint64>(servos.count()));
+    for (int i = 0; i < kLongServos; ++i) {
+        if (servos[i]) packet.add(i + 1).add(mode);
+    }
+    return *packet.finish();
 }
 
 }  // namespace controller

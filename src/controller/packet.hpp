@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <array>
+#include <bitset>
 #include <optional>
 
 namespace platform {
@@ -56,5 +58,26 @@ std::optional<QByteArray> FreePacket(const QString& text, qint32 sid);
 qint32 ReturnFlagForRow(int row);
 // FA AF, sid, flag, 00, 00, 01 and the placeholder.
 std::optional<QByteArray> ReturnRequestPacket(qint32 sid, qint32 flag);
+
+// Long packets of the pose panel and the motion editor address the servo IDs 1 to 24; index ID - 1.
+inline constexpr int kLongServos = 24;
+// The goal angle in whole degrees of each servo that moves; a servo without one is left out.
+using ServoAngles = std::array<std::optional<qint32>, kLongServos>;
+// The servos a torque packet switches.
+using ServoSet = std::bitset<kLongServos>;
+
+// Goal time in units of 10 ms from a time in ms: the floor of a tenth. A time too long for 16 bits gives
+// FF FF, the slowest move, rather than its low 16 bits (655360 ms would become 00 00, the fastest);
+// a negative time keeps its low 16 bits (-5 ms gives FF FF).
+quint16 GoalTime(double milliseconds);
+// Goal position in tenths of a degree, held at the ends of the signed 16-bit range instead of wrapping
+// to the other side.
+qint16 GoalPosition(qint32 degrees);
+
+// FA AF 00 00 1E 05, Count, then per servo in ascending ID: ID, position, time (low bytes first), and the
+// placeholder. Built also with no servo at all, as the motion editor sends such a line.
+QByteArray LongMovePacket(const ServoAngles& angles, quint16 goalTime);
+// FA AF 00 00 24 02, Count, then per servo in ascending ID: ID and mode, and the placeholder.
+QByteArray LongTorquePacket(const ServoSet& servos, quint8 mode);
 
 }  // namespace controller

@@ -411,4 +411,108 @@ TEST(ReturnRequest, FlagOfEachRowAndTheRequestPacket) {
     });
 }
 
+// Servos 1 and 3 at 10 and -10 degrees, as the pose panel and a script line give them.
+controller::ServoAngles oneAndThree() {
+    controller::ServoAngles angles;
+    angles[0] = 10;
+    angles[2] = -10;
+    return angles;
+}
+
+controller::ServoAngles onlyServo(int id, qint32 degrees) {
+    controller::ServoAngles angles;
+    angles[id - 1] = degrees;
+    return angles;
+}
+
+TEST(LongPackets, MoveAndTorqueForTheChosenServosInAscendingId) {
+    using namespace controller;
+    const quint16 time300 = GoalTime(platform::Val(u"300"));
+    const ServoSet oneThree = ServoSet().set(0).set(2);
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    expectWires({
+        {"move 1 and 3", [&] { return LongMovePacket(oneAndThree(), time300); },
+         "FAAF00001E05 02 01 6400 1E00 03 9CFF 1E00 1C"},
+        {"torque on 1 and 3", [&] { return LongTorquePacket(oneThree, 1); }, "FAAF0000240202 0101 0301 26"},
+        {"torque off 1 and 3", [&] { return LongTorquePacket(oneThree, 0); }, "FAAF0000240202 0100 0300 26"},
+        {"move nobody", [&] { return LongMovePacket({}, time300); }, "FAAF00001E05 00 1B"},
+        {"torque nobody", [] { return LongTorquePacket({}, 1); }, "FAAF0000240200 26"},
+        {"move only 24", [&] { return LongMovePacket(onlyServo(24, 0), time300); },
+         "FAAF00001E05 01 18 0000 1E00 1C"},
+        {"torque only 24", [] { return LongTorquePacket(ServoSet().set(23), 1); }, "FAAF0000240201 1801 3E"},
+        {"slider at 0", [&] { return LongMovePacket(onlyServo(1, -150), time300); },
+         "FAAF00001E0501 01 24FA 1E00 DB"},
+        {"slider at 300", [&] { return LongMovePacket(onlyServo(1, 150), time300); },
+         "FAAF00001E0501 01 DC05 1E00 DC"},
+        {"3276 degrees still fit", [&] { return LongMovePacket(onlyServo(1, 3276), time300); },
+         "FAAF00001E0501 01 F87F 1E00 82"},
+        {"-3276 degrees still fit", [&] { return LongMovePacket(onlyServo(1, -3276), time300); },
+         "FAAF00001E0501 01 0880 1E00 8D"},
+        // Held at the end of the range: wrapping would send the servo the other way.
+        {"3277 degrees held", [&] { return LongMovePacket(onlyServo(1, 3277), time300); },
+         "FAAF00001E0501 01 FF7F 1E00 85"},
+        {"-3277 degrees held", [&] { return LongMovePacket(onlyServo(1, -3277), time300); },
+         "FAAF00001E0501 01 0080 1E00 85"},
+        {"largest angle", [&] { return LongMovePacket(onlyServo(1, kMax), time300); },
+         "FAAF00001E0501 01 FF7F 1E00 85"},
+        {"smallest angle", [&] { return LongMovePacket(onlyServo(1, kMin), time300); },
+         "FAAF00001E0501 01 0080 1E00 85"},
+    });
+}
+
+TEST(LongPackets, AllTwentyFourServos) {
+    controller::ServoAngles angles;
+    for (int i = 0; i < controller::kLongServos; ++i) angles[i] = 10 * i - 115;
+    const QByteArray move = controller::LongMovePacket(angles, 0x1234);
+    const QByteArray torque = controller::LongTorquePacket(controller::ServoSet().set(), 1);
+    ASSERT_EQ(move.size(), 128);
+    ASSERT_EQ(torque.size(), 56);
+    EXPECT_EQ(move.first(7), hex("FAAF00001E0518"));
+    EXPECT_EQ(torque.first(7), hex("FAAF0000240218"));
+    for (int k = 0; k < 24; ++k) {
+        const auto position = static_cast<quint16>(static_cast<qint16>((10 * k - 115) * 10));
+        QByteArray block(1, static_cast<char>(k + 1));
+        block.append(static_cast<char>(position & 0xFF))
+            .append(static_cast<char>(position >> 8))
+            .append(hex("3412"));
+        EXPECT_EQ(move.mid(7 + 5 * k, 5), block) << "move block " << k;
+        EXPECT_EQ(torque.mid(7 + 2 * k, 2), QByteArray(1, static_cast<char>(k + 1)) + '\x01')
+            << "torque block " << k;
+    }
+    EXPECT_TRUE(controller::IsCheckSumOK(WithCheckSum(move)));
+    EXPECT_TRUE(controller::IsCheckSumOK(WithCheckSum(torque)));
+}
+
+TEST(LongPackets, GoalTimeFromMilliseconds) {
+    struct Case {
+        const char* text;
+        quint16 units;
+    };
+    const Case cases[] = {
+        {"300", 30},
+        {"0", 0},
+        {"9", 0},
+        {"305", 30},
+        {"", 0},
+        {"12.9", 1},
+        {"655350", 65535},
+        // Too long for 16 bits: the slowest move, never the low bits (00 00 would be the fastest).
+        {"655360", 0xFFFF},
+        {"99999999999", 0xFFFF},
+        {"1e300", 0xFFFF},
+        // Negative: the low 16 bits of the floor.
+        {"-5", 0xFFFF},
+        {"-10", 0xFFFF},
+        {"-11", 0xFFFE},
+        {"-1e300", 0x0000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(controller::GoalTime(platform::Val(QString::fromUtf8(c.text))), c.units)
+            << '"' << c.text << '"';
+    }
+    EXPECT_EQ(controller::GoalTime(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(controller::GoalTime(std::numeric_limits<double>::infinity()), 0xFFFF);
+}
+
 }  // namespace

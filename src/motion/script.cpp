@@ -1,0 +1,185 @@
+#include "motion/script.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/text.hpp"
+
+namespace motion {
+
+namespace {
+
+using platform::ToInt32;
+using platform::Val;
+
+constexpr qint32 kTorquePeriod = 10;
+
+bool leftOut(QStringView field) { return field == u"x"; }
+
+// Up to the first kLineFields fields of an argument text and how many of them there are: a field past
+// those is never read, so a line of a million commas costs no more than its scan. An empty text has none.
+struct Fields {
+    std::array<QStringView, kLineFields> first;
+    int count = 0;
+};
+
+Fields splitFields(QStringView args) {
+    Fields fields;
+    if (args.isEmpty()) return fields;
+    for (qsizetype start = 0; fields.count < kLineFields;) {
+        const qsizetype comma = args.indexOf(u',', start);
+        fields.first[fields.count++] = args.sliced(start, (comma < 0 ? args.size() : comma) - start);
+        if (comma < 0) break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+qsizetype indexOfAny(QStringView text, char16_t a, char16_t b) {
+    const auto at = std::find_if(text.begin(), text.end(), [&](QChar c) { return c == a || c == b; });
+    return at - text.begin();
+}
+
+qint32 saturated(qint64 value) {
+    return static_cast<qint32>(
+        std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+}  // namespace
+
+QString NormalizeLineEndings(const QString& text) {
+    const QString lf(1, QChar(kLineEnding));
+    return platform::ReplaceAll(platform::ReplaceAll(text, u"\r\n", lf), u"\r", lf);
+}
+
+ScriptLine CutLine(QStringView line) {
+    ScriptLine cut;
+    const qsizetype open = line.indexOf(u'(');
+    if (open < 0) {
+        cut.command = line;
+        return cut;
+    }
+    cut.command = line.first(open);
+    const QStringView rest = line.sliced(open + 1);
+    cut.fields = splitFields(rest.first(indexOfAny(rest, u'(', u')'))).first;
+    return cut;
+}
+
+PreviousAngles StartAngles() {
+    PreviousAngles angles;
+    angles.fill(0.0);
+    return angles;
+}
+
+qint32 CalcPeriod(const ScriptLine& line, PreviousAngles& previous) {
+    const qint32 moveTime = ToInt32(Val(line.fields[controller::kLongServos]));
+    qint64 change = 0;
+    for (int k = 0; k < controller::kLongServos; ++k) {
+        std::optional<double> angle;
+        if (!leftOut(line.fields[k])) angle = Val(line.fields[k]);
+        // Both values are finite, but their difference may not be: ToInt32 holds it at the top.
+        if (angle && previous[k])
+            change = std::max<qint64>(change, ToInt32(std::fabs(*angle - *previous[k])));
+        previous[k] = angle;
+    }
+    // 8/3 ms a degree is the fastest the servos follow; a shorter time gets that plus 1 ms.
+    if (3 * static_cast<qint64>(moveTime) < 8 * change)
+        return ToInt32(static_cast<double>(8 * change + 3) / 3.0);
+    return moveTime;
+}
+
+QByteArray TorquePacket(const ScriptLine& line, quint8 mode) {
+    controller::ServoSet servos;
+    for (int k = 0; k < controller::kLongServos; ++k) servos[k] = !leftOut(line.fields[k]);
+    return controller::LongTorquePacket(servos, mode);
+}
+
+QByteArray MovePacket(const ScriptLine& line, qint32 period) {
+    controller::ServoAngles angles;
+    for (int k = 0; k < controller::kLongServos; ++k) {
+        if (!leftOut(line.fields[k])) angles[k] = ToInt32(Val(line.fields[k]));
+    }
+    return controller::LongMovePacket(angles, controller::GoalTime(period));
+}
+
+ParsedScript ParseScript(QStringView text) {
+    ParsedScript script;
+    PreviousAngles previous = StartAngles();
+    // An empty text has no line; a text that ends with a line ending has an empty last one.
+    if (text.isEmpty()) return script;
+    qsizetype number = 0;
+    for (const QStringView line : text.tokenize(QChar(kLineEnding))) {
+        ++number;
+        if (line.isEmpty()) continue;
+        const ScriptLine cut = CutLine(line);
+        QueueEntry entry{number, line.size(), cut.command.toString(), {}, kTorquePeriod};
+        if (cut.command == u"TorqueON") {
+            entry.packet = TorquePacket(cut, 1);
+        } else if (cut.command == u"TorqueOFF") {
+            entry.packet = TorquePacket(cut, 0);
+        } else if (cut.command == u"Move") {
+            entry.period = CalcPeriod(cut, previous);
+            entry.packet = MovePacket(cut, entry.period);
+        } else {
+            script.badLine = number;
+            break;
+        }
+        script.entries.append(std::move(entry));
+    }
+    return script;
+}
+
+controller::ServoAngles RowAngles(const PoseRows& rows) {
+    controller::ServoAngles angles;
+    for (int i = 0; i < controller::kLongServos; ++i) {
+        if (rows[i].ticked) angles[i] = saturated(static_cast<qint64>(rows[i].value) - 150);
+    }
+    return angles;
+}
+
+controller::ServoSet TickedRows(const PoseRows& rows) {
+    controller::ServoSet ticked;
+    for (int i = 0; i < controller::kLongServos; ++i) ticked[i] = rows[i].ticked;
+    return ticked;
+}
+
+QString TorqueLine(const PoseRows& rows, bool on) {
+    QString line = on ? QStringLiteral("TorqueON(") : QStringLiteral("TorqueOFF(");
+    for (int i = 0; i < controller::kLongServos; ++i) {
+        if (i > 0) line += u',';
+        line += rows[i].ticked ? (on ? u'1' : u'0') : u'x';
+    }
+    return line + u')' + QChar(kLineEnding);
+}
+
+QString PoseLine(const PoseRows& rows, const QString& moveTime) {
+    QString line = QStringLiteral("Move(");
+    const controller::ServoAngles angles = RowAngles(rows);
+    for (const std::optional<qint32>& angle : angles) {
+        line += angle ? platform::Str(*angle) : QStringLiteral("x");
+        line += u',';
+    }
+    return line + moveTime + u')' + QChar(kLineEnding);
+}
+
+std::optional<PoseApply> ReadPoseLine(QStringView selection) {
+    static constexpr QStringView kMove = u"Move(";
+    const qsizetype at = selection.indexOf(kMove);
+    if (at < 0) return std::nullopt;
+    QStringView args = selection.sliced(at + kMove.size());
+    const qsizetype next = args.indexOf(kMove);
+    if (next >= 0) args = args.first(next);
+    const qsizetype close = args.indexOf(u')');
+    if (close >= 0) args = args.first(close);
+
+    const Fields fields = splitFields(args);
+    if (fields.count < kLineFields) return std::nullopt;
+    PoseApply rows;
+    for (int i = 0; i < controller::kLongServos; ++i) {
+        if (!leftOut(fields.first[i])) rows[i] = ToInt32(Val(fields.first[i]) + 150);
+    }
+    return rows;
+}
+
+}  // namespace motion

@@ -1,0 +1,97 @@
+#pragma once
+
+// Motion scripts: one command per line, TorqueON(...), TorqueOFF(...) or Move(...), each read into a queue
+// entry with its long packet and the wait after it; and the lines the pose panel writes into a script and
+// takes back from it. Plain text in, plain data out: the motion editor and the pose panel do the rest.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+
+#include "controller/packet.hpp"
+
+namespace motion {
+
+// Scripts are split into lines at a line feed; carriage return plus line feed and a lone carriage return
+// are turned into it first.
+inline constexpr char16_t kLineEnding = u'\n';
+QString NormalizeLineEndings(const QString& text);
+
+// The fields a command reads: 1 to 24 for the servo IDs, 25 for the move time of a Move line.
+inline constexpr int kLineFields = controller::kLongServos + 1;
+
+// A line cut as the parser reads it, with no trimming anywhere. The command is the text before the first
+// "(", or the whole line without one. The argument text runs from there to the next "(" or ")", or to the
+// end; anything after is ignored. Its fields are separated by ","; fields[k - 1] is field k, and a field
+// the line does not have is empty. The views point into the line's text.
+struct ScriptLine {
+    QStringView command;
+    std::array<QStringView, kLineFields> fields;
+};
+ScriptLine CutLine(QStringView line);
+
+// The previous Move line's fields 1 to 24 as the period rule compares them: nothing for an "x", else the
+// field's value. Each parse starts from 0 degrees for every servo.
+using PreviousAngles = std::array<std::optional<double>, controller::kLongServos>;
+PreviousAngles StartAngles();
+
+// The period in ms of a Move line: its move time (field 25), raised to at least 8/3 ms per degree of the
+// largest change of a servo against the previous Move line (a servo that is "x" in either line does not
+// count). `previous` then holds this line's fields. Products are taken in 64 bits and the result is held
+// within the 32-bit range.
+qint32 CalcPeriod(const ScriptLine& line, PreviousAngles& previous);
+
+// The long packets of a line, under construction: every servo whose field is not "x" exactly is included.
+QByteArray TorquePacket(const ScriptLine& line, quint8 mode);
+// The goal time is the period's.
+QByteArray MovePacket(const ScriptLine& line, qint32 period);
+
+struct QueueEntry {
+    qsizetype line = 0;    // counted from 1, empty lines included
+    qsizetype length = 0;  // in characters, without the line ending
+    QString command;
+    QByteArray packet;  // under construction
+    qint32 period = 0;  // ms to wait after the packet has been sent
+};
+
+struct ParsedScript {
+    // The lines with a command, in text order. When a bad line stopped the parse, the lines before it.
+    QList<QueueEntry> entries;
+    // The first line whose command is none of "TorqueON", "TorqueOFF" and "Move" (exact comparison): it has
+    // no packet or period and so is not queued, and nothing after it is read.
+    std::optional<qsizetype> badLine;
+};
+// The text is split at kLineEnding as it stands: normalise it first. One pass over the text.
+ParsedScript ParseScript(QStringView text);
+
+// A row of the pose panel, for servo ID row + 1: its tick and its slider value (0 to 300, the angle in
+// degrees is value - 150).
+struct PoseRow {
+    bool ticked = false;
+    qint32 value = 150;
+};
+using PoseRows = std::array<PoseRow, controller::kLongServos>;
+
+// The angles of the ticked rows, and the ticked rows, as the long packets take them.
+controller::ServoAngles RowAngles(const PoseRows& rows);
+controller::ServoSet TickedRows(const PoseRows& rows);
+
+// "TorqueON(" with "1" for a ticked row, or "TorqueOFF(" with "0", "x" for the others, ")" and the line
+// ending: 24 fields.
+QString TorqueLine(const PoseRows& rows, bool on);
+// "Move(" with the angle of each ticked row and "x" for the others, then the move time as typed, ")" and
+// the line ending: 25 fields while the move time holds no "," or ")".
+QString PoseLine(const PoseRows& rows, const QString& moveTime);
+
+// What "Pose (apply)" does to rows 0 to 23: tick the row and set its slider to the value, or (nothing)
+// untick it and leave its slider alone. The value is not bounded here; the slider holds it in its range.
+using PoseApply = std::array<std::optional<qint32>, controller::kLongServos>;
+// From a selected text, the first "Move(" line: its arguments up to the next "Move(" and the first ")".
+// With fewer than 25 fields, or no "Move(", there is nothing to apply. Fields 1 to 24 go to the rows; field
+// 25, the move time, and any field after it are ignored.
+std::optional<PoseApply> ReadPoseLine(QStringView selection);
+
+}  // namespace motion
