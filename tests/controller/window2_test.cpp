@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/menubar1.hpp"
+#include "platform/app_context.hpp"
 #include "platform/serialport.hpp"
 #include "support/test_app.hpp"
 #include "viewer/window3.hpp"
@@ -380,7 +380,6 @@ TEST_F(Window2Test, ClosingEndsTheSameWayByCloseBoxOrFileClose) {
         QPointer<Window3> returns = Window3::ImplicitInstance();
         w->Show();
         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
-        app->RefreshMenus();
         EXPECT_EQ(FileClose()->text(), "Close PacketController Window");
         ASSERT_TRUE(FileClose()->isEnabled());
 
