@@ -17,8 +17,8 @@ constexpr qint32 kTorquePeriod = 10;
 
 bool leftOut(QStringView field) { return field == u"x"; }
 
-// Up to the first kLineFields fields of an argument text and how many of them there are: a field past
-// those is never read, so a line of a million commas costs no more than its scan. An empty text has none.
+// The first kLineFields fields of an argument text and how many of those it has (an empty text has none).
+// No reader looks further, so the split stops there, however many commas follow.
 struct Fields {
     std::array<QStringView, kLineFields> first;
     int count = 0;

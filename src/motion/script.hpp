@@ -64,7 +64,7 @@ struct ParsedScript {
     // no packet or period and so is not queued, and nothing after it is read.
     std::optional<qsizetype> badLine;
 };
-// The text is split at kLineEnding as it stands: normalise it first. One pass over the text.
+// The text is split at kLineEnding as it stands: normalise it first. Takes time linear in its length.
 ParsedScript ParseScript(QStringView text);
 
 // A row of the pose panel, for servo ID row + 1: its tick and its slider value (0 to 300, the angle in
