@@ -9,12 +9,11 @@
 #include <optional>
 
 #include "controller/packet.hpp"
+#include "fuzz_support.hpp"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 void exercise(const QString& text) {
     const controller::ServoSelection selection = controller::ParseServoIds(text);
@@ -38,10 +37,7 @@ void exercise(const QString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto* chars = reinterpret_cast<const char*>(data);
-    const auto length = static_cast<qsizetype>(size);
-    exercise(QString::fromUtf8(chars, length));
-    exercise(QString::fromLatin1(chars, length));
-    controller::IsCheckSumOK(QByteArray(chars, length));
+    fuzzsupport::forEachDecoding(data, size, exercise);
+    controller::IsCheckSumOK(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     return 0;
 }

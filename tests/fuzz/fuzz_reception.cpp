@@ -7,6 +7,7 @@
 
 #include "controller/packet.hpp"
 #include "controller/reception.hpp"
+#include "fuzz_support.hpp"
 #include "viewer/memory_map.hpp"
 
 namespace {
@@ -14,9 +15,7 @@ namespace {
 constexpr qsizetype kLargestFrame = 8 + 255 * 255;
 constexpr int kChunkSelectors = 4;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 void checkDecoded(qint32 flag, const QByteArray& packet, qint32 address) {
     const QList<viewer::LabelText> texts = viewer::DecodeReply(flag, packet, address);
