@@ -6,6 +6,11 @@
 
 namespace testsupport {
 
+void PrintTo(const DialogAsked& asked, std::ostream* out) {
+    constexpr const char* kNames[] = {"message", "open dialog", "save dialog"};
+    *out << kNames[static_cast<int>(asked.kind)] << " \"" << asked.text.toStdString() << '"';
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();

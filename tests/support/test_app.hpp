@@ -1,14 +1,18 @@
 #pragma once
 
-// Test doubles for the application object: a port catalog the test fills, dialogs that record messages
-// instead of blocking, a fixture that creates a fresh App for every test, and waiting on a condition.
+// Test doubles for the application object: a port catalog the test fills, dialogs that record what they
+// were asked and answer from a script instead of blocking, a fixture that creates a fresh App for every
+// test, and waiting on a condition.
 
 #include <gtest/gtest.h>
 
 #include <QRect>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 
 #include "app/app.hpp"
 #include "platform/appwindow.hpp"
@@ -23,14 +27,44 @@ public:
     QList<platform::PortInfo> Ports() const override { return ports; }
 };
 
+enum class DialogKind { Message, OpenFile, SaveFile };
+
+// One modal box as it was put up: the message text, or the save dialog's default name.
+struct DialogAsked {
+    DialogKind kind;
+    QString text;
+    bool operator==(const DialogAsked&) const = default;
+};
+void PrintTo(const DialogAsked& asked, std::ostream* out);
+
 class ScriptedDialogs : public platform::Dialogs {
 public:
     QStringList messages;
+    // Every box in the order it came up, messages included.
+    QList<DialogAsked> asked;
+    // Answers of the open and save dialogs, taken from the front in turn; an empty queue cancels.
+    std::deque<std::optional<QString>> fileAnswers;
     // Runs while the "box" is up, as a user's other actions would while a modal box waits.
     std::function<void()> whileShown;
+
     void MsgBox(QWidget*, const QString& text) override {
         messages.append(text);
+        asked.append({DialogKind::Message, text});
         if (whileShown) whileShown();
+    }
+    std::optional<QString> OpenFileDialog(QWidget*) override { return Answer({DialogKind::OpenFile, {}}); }
+    std::optional<QString> SaveFileDialog(QWidget*, const QString& defaultName) override {
+        return Answer({DialogKind::SaveFile, defaultName});
+    }
+
+private:
+    std::optional<QString> Answer(const DialogAsked& dialog) {
+        asked.append(dialog);
+        if (whileShown) whileShown();
+        if (fileAnswers.empty()) return std::nullopt;
+        std::optional<QString> answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
     }
 };
 

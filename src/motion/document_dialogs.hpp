@@ -1,0 +1,26 @@
+#pragma once
+
+// The documents' dialogs and failure messages through the application's dialogs, with the window as
+// their parent.
+
+#include "motion/script_documents.hpp"
+#include "platform/dialogs.hpp"
+
+namespace motion {
+
+class DialogDocumentIo : public DocumentIo {
+public:
+    DialogDocumentIo(platform::Dialogs& dialogs, QWidget* parent) : mDialogs(dialogs), mParent(parent) {}
+
+    std::optional<QString> ChooseFileToOpen() override { return mDialogs.OpenFileDialog(mParent); }
+    std::optional<QString> ChooseFileToSave(const QString& defaultName) override {
+        return mDialogs.SaveFileDialog(mParent, defaultName);
+    }
+    void Report(const QString& message) override { mDialogs.MsgBox(mParent, message); }
+
+private:
+    platform::Dialogs& mDialogs;
+    QWidget* mParent;
+};
+
+}  // namespace motion

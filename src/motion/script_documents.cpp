@@ -1,0 +1,109 @@
+#include "motion/script_documents.hpp"
+
+#include "platform/text.hpp"
+
+namespace motion {
+
+namespace {
+
+// The editor's text, unless it is what the stored text already shows: then the stored text, so that an
+// unedited document is written back byte for byte, line endings and all.
+const QString& TextToWrite(const QString& stored, const QString& editorText) {
+    return AsEditorShows(stored) == editorText ? stored : editorText;
+}
+
+}  // namespace
+
+QString UntitledName(int number) {
+    return QStringLiteral("名称未設定") + platform::Str(number) + QStringLiteral(".txt");
+}
+
+QString AsEditorShows(const QString& text) {
+    using platform::ReplaceAll;
+    QString shown = ReplaceAll(text, u"\r\n", u"\n");
+    for (const char16_t separator : {u'\r', u'\u2028', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
+        shown = ReplaceAll(shown, QStringView(&separator, 1), u"\n");
+    }
+    return ReplaceAll(shown, u"\u00A0", u" ");
+}
+
+std::optional<QString> ScriptDocuments::TargetFile() const {
+    if (mTargetNum < 0) return std::nullopt;
+    return mRows[mTargetNum].file;
+}
+
+int ScriptDocuments::MakeNewData() {
+    mRows.append({UntitledName(int(mRows.size()) + 1), std::nullopt, QString(), false});
+    return int(mRows.size()) - 1;
+}
+
+int ScriptDocuments::OpenData(const QString& path, const QString& text) {
+    mRows.append({ScriptFileName(path), path, text, false});
+    return int(mRows.size()) - 1;
+}
+
+std::optional<int> ScriptDocuments::OpenFile(const std::optional<QString>& path, DocumentIo& io) {
+    const std::optional<QString> chosen = path ? path : io.ChooseFileToOpen();
+    if (!chosen) return std::nullopt;
+    const ScriptRead read = io.Read(*chosen);
+    if (!read.ok) {
+        io.Report(read.error);
+        return std::nullopt;
+    }
+    return OpenData(*chosen, read.text);
+}
+
+DocumentView ScriptDocuments::ChangeData(int row, const QString& editorText, DocumentIo& io) {
+    if (mTargetNum >= 0) Leave(mTargetNum, editorText, io);
+    mTargetNum = row >= 0 && row < mRows.size() ? row : -1;
+    if (mTargetNum < 0) return {};
+    return {mRows[mTargetNum].name, mRows[mTargetNum].text};
+}
+
+bool ScriptDocuments::SaveData(const QString& editorText, DocumentIo& io) {
+    const int row = mTargetNum;
+    if (row < 0) return false;
+    const QString text = TextToWrite(mRows[row].text, editorText);
+    // On failure the stored text stays as it was: the edit, still in the editor, differs from it, so
+    // leaving the row writes again.
+    if (WriteTo(row, text, io) != Written::Done) return false;
+    mRows[row].text = text;
+    mRows[row].writePending = false;
+    return true;
+}
+
+void ScriptDocuments::CloseData(const QString& editorText, DocumentIo& io) {
+    if (mTargetNum >= 0) Leave(mTargetNum, editorText, io);
+    for (int row = 0; row < mRows.size(); ++row) {
+        if (row != mTargetNum && mRows[row].writePending) WriteBack(row, io);
+    }
+}
+
+void ScriptDocuments::Leave(int row, const QString& editorText, DocumentIo& io) {
+    ScriptDocument& doc = mRows[row];
+    const bool modified = AsEditorShows(doc.text) != editorText;
+    if (modified) doc.text = editorText;
+    if (modified || doc.writePending) WriteBack(row, io);
+}
+
+void ScriptDocuments::WriteBack(int row, DocumentIo& io) {
+    // Declined leaves the text in the document only, and leaving it unchanged asks no more.
+    const QString text = mRows[row].text;
+    mRows[row].writePending = WriteTo(row, text, io) == Written::Failed;
+}
+
+// The row is looked up again after the dialog: a modal dialog runs a nested event loop.
+ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, DocumentIo& io) {
+    const std::optional<QString> path =
+        mRows[row].file ? mRows[row].file : io.ChooseFileToSave(mRows[row].name);
+    if (!path) return Written::Declined;
+    if (const std::optional<QString> error = io.Write(*path, text)) {
+        io.Report(*error);
+        return Written::Failed;
+    }
+    mRows[row].file = path;
+    mRows[row].name = ScriptFileName(*path);
+    return Written::Done;
+}
+
+}  // namespace motion

@@ -1,0 +1,95 @@
+#pragma once
+
+// The motion editor's open scripts: one document per row of its list, the current row whose text lives in
+// the editor, and the moves between rows that write a changed document back to its file. The window only
+// shows what these operations return; dialogs and file access come in through DocumentIo.
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "motion/script_file.hpp"
+
+namespace motion {
+
+// "名称未設定" followed by the number and ".txt".
+QString UntitledName(int number);
+
+// The text as the editor gives it back after showing it: it turns CR LF, CR and the paragraph, line and
+// frame separators into LF, and a no-break space into a space. A stored text that the editor shows
+// unchanged is compared in this form, so that merely viewing a document never counts as an edit.
+QString AsEditorShows(const QString& text);
+
+// What the documents need from the window and the disk. Reading and writing go to the script file
+// functions unless a subclass says otherwise.
+class DocumentIo {
+public:
+    virtual ~DocumentIo() = default;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> ChooseFileToOpen() = 0;
+    virtual std::optional<QString> ChooseFileToSave(const QString& defaultName) = 0;
+    // Shows a failure to the user.
+    virtual void Report(const QString& message) = 0;
+    virtual ScriptRead Read(const QString& path) { return ReadScriptFile(path); }
+    virtual std::optional<QString> Write(const QString& path, const QString& text) {
+        return WriteScriptFile(path, text);
+    }
+};
+
+struct ScriptDocument {
+    QString name;
+    std::optional<QString> file;
+    // The document's text while it is not current; for the current one, as it was when it became current
+    // or was last saved.
+    QString text;
+    // The text holds an edit that a failed write did not bring to the file: the next leave writes again.
+    bool writePending = false;
+};
+
+// What the window shows for the current document: the label's name and the editor's text.
+struct DocumentView {
+    QString name;
+    QString text;
+};
+
+class ScriptDocuments {
+public:
+    const QList<ScriptDocument>& Rows() const { return mRows; }
+    // The current row, -1 for none.
+    int TargetNum() const { return mTargetNum; }
+    // The current document's file; nullopt when it has none or no row is current.
+    std::optional<QString> TargetFile() const;
+
+    // Appends an empty untitled document; returns its row, for the window to select.
+    int MakeNewData();
+    // Appends a document read from `path`; returns its row, for the window to select.
+    int OpenData(const QString& path, const QString& text);
+    // Reads `path`, or the file chosen in the open dialog when there is none, into a new document; returns
+    // its row. nullopt, with nothing added, when the dialog is cancelled or the file cannot be read (which
+    // is reported). The current document is left only when the window selects the new row, so its save
+    // dialog, if any, comes after the open dialog.
+    std::optional<int> OpenFile(const std::optional<QString>& path, DocumentIo& io);
+    // Leaves the current document, whose text in the editor is `editorText`: a changed document (or one
+    // whose last write failed) is written to its file, or, without a file, to the file chosen in the save
+    // dialog (cancelled: only kept in the document). Then makes `row` current (-1 or any row outside the
+    // list: none) and returns what to show.
+    DocumentView ChangeData(int row, const QString& editorText, DocumentIo& io);
+    // Writes the current document to its file, asking for one when it has none. True when written: the
+    // document then has that file, is named after it and holds the text as saved.
+    bool SaveData(const QString& editorText, DocumentIo& io);
+    // The window closes: the current document is left as in ChangeData, and documents whose last write
+    // failed are tried once more. Never stops the closing.
+    void CloseData(const QString& editorText, DocumentIo& io);
+
+private:
+    void Leave(int row, const QString& editorText, DocumentIo& io);
+    void WriteBack(int row, DocumentIo& io);
+    enum class Written { Declined, Failed, Done };
+    // Writes `text` to the row's file, or to the file chosen in the save dialog; a failure is reported.
+    Written WriteTo(int row, const QString& text, DocumentIo& io);
+
+    QList<ScriptDocument> mRows;
+    int mTargetNum = -1;
+};
+
+}  // namespace motion

@@ -1,0 +1,143 @@
+#include "motion/script_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <ostream>
+
+#include "support/temp_folder.hpp"
+
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using namespace motion;
+
+class ScriptFileTest : public ::testing::Test, protected testsupport::TempFolder {};
+
+TEST_F(ScriptFileTest, WrittenTextReadsBackUnchanged) {
+    const QString names[] = {"walk.txt", "walk 1.txt", "歩行 ü.txt", "no suffix"};
+    const QString texts[] = {
+        "",
+        "M,1,90,500\n",
+        "a\r\nb\r\rc",
+        QStringLiteral("\uFEFFwith a byte order mark"),
+        QStringLiteral("日本語\u00A0\u2028\n"),
+        QString("nul") + QChar(0) + "inside",
+    };
+    for (const QString& name : names) {
+        for (const QString& text : texts) {
+            ASSERT_EQ(WriteScriptFile(Path(name), text), std::nullopt) << name.toStdString();
+            EXPECT_EQ(Bytes(name), text.toUtf8());
+            const ScriptRead read = ReadScriptFile(Path(name));
+            EXPECT_TRUE(read.ok) << read.error.toStdString();
+            EXPECT_EQ(read.text, text);
+            EXPECT_EQ(read.error, "");
+        }
+    }
+    // The byte order mark is written back as it was read.
+    ASSERT_EQ(WriteScriptFile(Path("bom.txt"), QStringLiteral("\uFEFFx")), std::nullopt);
+    EXPECT_EQ(Bytes("bom.txt"), QByteArray("\xEF\xBB\xBFx"));
+}
+
+TEST_F(ScriptFileTest, ReadsLargeFilesWholeUpToTheLimit) {
+    const QByteArray line = "M,1,90,500\n";
+    Put("big.txt", line.repeated(10 * 1024 * 1024 / line.size()));
+    const ScriptRead big = ReadScriptFile(Path("big.txt"));
+    ASSERT_TRUE(big.ok) << big.error.toStdString();
+    EXPECT_EQ(big.text.size(), 10 * 1024 * 1024 / line.size() * line.size());
+    EXPECT_TRUE(big.text.endsWith("M,1,90,500\n"));
+
+    QFile huge(Path("huge.txt"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kMaxScriptFileBytes + 1));  // sparse: costs no disk
+    huge.close();
+    const ScriptRead refused = ReadScriptFile(Path("huge.txt"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "Could not open “huge.txt”: it is larger than 64 MB.");
+    EXPECT_EQ(refused.text, "");
+}
+
+TEST_F(ScriptFileTest, RefusesWhatIsNoScriptTextWithAMessageNamingIt) {
+    MakeFolder("folder.txt");
+    ASSERT_EQ(mkfifo(Path("pipe.txt").toLocal8Bit().constData(), 0600), 0);
+    const struct {
+        QString name;
+        QByteArray bytes;  // written first unless empty
+        QString error;
+    } cases[] = {
+        {"gone 歩行.txt", "", "Could not open “gone 歩行.txt”: the file does not exist."},
+        {"folder.txt", "", "Could not open “folder.txt”: it is a folder."},
+        {"pipe.txt", "", "Could not open “pipe.txt”: it is not a regular file."},
+        {"sjis.txt", "M,1,90 \x95\xE0\x8D\x73", "Could not open “sjis.txt”: it is not UTF-8 text."},
+        {"overlong.txt", "a\xC0\x80", "Could not open “overlong.txt”: it is not UTF-8 text."},
+        {"surrogate.txt", "\xED\xA0\x80", "Could not open “surrogate.txt”: it is not UTF-8 text."},
+        {"beyond.txt", "\xF4\x90\x80\x80", "Could not open “beyond.txt”: it is not UTF-8 text."},
+        {"cut.txt", "ok \xE6\xAD", "Could not open “cut.txt”: it is not UTF-8 text."},
+        {"%1 %2.txt", "\xFF", "Could not open “%1 %2.txt”: it is not UTF-8 text."},
+    };
+    for (const auto& c : cases) {
+        if (!c.bytes.isEmpty()) Put(c.name, c.bytes);
+        const ScriptRead read = ReadScriptFile(Path(c.name));
+        EXPECT_FALSE(read.ok) << c.name.toStdString();
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(read.text, "");
+    }
+    // Empty is a valid script.
+    Put("empty.txt", "");
+    const ScriptRead empty = ReadScriptFile(Path("empty.txt"));
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.text, "");
+}
+
+TEST_F(ScriptFileTest, AFailedSaveNamesTheFileAndCreatesNothing) {
+    MakeFolder("walk.txt");
+    EXPECT_EQ(WriteScriptFile(Path("walk.txt"), "x"),
+              "Could not save “walk.txt”: a folder of that name is in the way.");
+    EXPECT_TRUE(QFileInfo(Path("walk.txt")).isDir());
+
+    const std::optional<QString> noFolder = WriteScriptFile(Path("missing/run.txt"), "x");
+    ASSERT_TRUE(noFolder);
+    EXPECT_TRUE(noFolder->startsWith("Could not save “run.txt”: ")) << noFolder->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+    EXPECT_EQ(Files(), QStringList());  // no temporary file left behind
+}
+
+// Root ignores permissions but not the file size limit: a write past it fails half-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int);
+};
+
+TEST_F(ScriptFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+    Put("walk.txt", "M,1,90,500\n");
+    std::optional<QString> error;
+    {
+        FileSizeLimit limit(4096);
+        error = WriteScriptFile(Path("walk.txt"), QString(100000, u'x'));
+    }
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->startsWith("Could not save “walk.txt”: ")) << error->toStdString();
+    EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
+    EXPECT_EQ(Files(), QStringList{"walk.txt"});
+}
+
+}  // namespace
