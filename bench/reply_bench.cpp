@@ -1,7 +1,9 @@
 // Measures, over a pseudo-terminal at 115200 bit/s against the virtual servo bus:
 //  1. the time from pressing "Request" to the decoded value in the Return window (the reply timer alone
 //     accounts for 10 ms of it);
-//  2. a position read-back chain over 24 servos, against 24 x (10 ms + request and reply time on the line).
+//  2. the same while a flood of noise keeps the line busy;
+//  3. a position read-back chain over 24 servos, against 24 x (10 ms + request and reply time on the line);
+//  4. one scan of the worst 64 KiB the port can hold.
 // Run by hand: build/test/bench/reply_bench [rounds]
 
 #include <QApplication>
@@ -12,12 +14,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "controller/reception.hpp"
 #include "controller/window2.hpp"
 #include "platform/serialport.hpp"
 #include "platform/text.hpp"
 #include "pose/window8.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
+#include "support/worst_buffers.hpp"
 #include "viewer/window3.hpp"
 
 namespace {
@@ -56,45 +60,52 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // 1. Request to decoded label, RAM 30-59 of servo 1, a new present position each round.
+    // 1. and 2. Request to decoded label, RAM 30-59 of servo 1, a new present position each round.
     controller->ServoIdCB->setEditText("1");
     controller->RequestPM->setCurrentIndex(1);
-    std::vector<double> latencies;
-    for (int round = 0; round <= rounds; ++round) {
-        const qint16 tenths = static_cast<qint16>(100 + round);
-        bus.Servo(1)->setMemory(42, QByteArray(reinterpret_cast<const char*>(&tenths), 2));
-        const QString expected = platform::Str(tenths / 10.0) + "deg";
-        QElapsedTimer timer;
-        timer.start();
-        controller->ShortPB07_Action();
-        const bool ok = testsupport::WaitFor(
-            [&] {
-                auto* window = app.Windows().Find(Window3::kClassName);
-                return window && static_cast<Window3*>(window)->RAM42Lv[0]->text() == expected;
-            },
-            2000);
-        if (!ok) {
-            auto* window = static_cast<Window3*>(app.Windows().Find(Window3::kClassName));
-            std::fprintf(stderr,
-                         "round %d: no decoded reply (label \"%s\", expected \"%s\", pending flag %d, %lld "
-                         "bytes held)\n",
-                         round, window ? qPrintable(window->RAM42Lv[0]->text()) : "-", qPrintable(expected),
-                         controller->mRequest,
-                         static_cast<long long>(controller->MySerial->LookAhead().size()));
-            return 1;
+    auto measure = [&](const char* what) -> bool {
+        std::vector<double> latencies;
+        for (int round = 0; round <= rounds; ++round) {
+            const qint16 tenths = static_cast<qint16>(100 + round);
+            bus.Servo(1)->setMemory(42, QByteArray(reinterpret_cast<const char*>(&tenths), 2));
+            const QString expected = platform::Str(tenths / 10.0) + "deg";
+            QElapsedTimer timer;
+            timer.start();
+            controller->ShortPB07_Action();
+            const bool ok = testsupport::WaitFor(
+                [&] {
+                    auto* window = app.Windows().Find(Window3::kClassName);
+                    return window && static_cast<Window3*>(window)->RAM42Lv[0]->text() == expected;
+                },
+                2000);
+            if (!ok) {
+                auto* window = static_cast<Window3*>(app.Windows().Find(Window3::kClassName));
+                std::fprintf(
+                    stderr,
+                    "%s, round %d: no decoded reply (label \"%s\", expected \"%s\", pending flag %d, "
+                    "%lld bytes held)\n",
+                    what, round, window ? qPrintable(window->RAM42Lv[0]->text()) : "-", qPrintable(expected),
+                    controller->mRequest, static_cast<long long>(controller->MySerial->LookAhead().size()));
+                return false;
+            }
+            if (round > 0) latencies.push_back(timer.nsecsElapsed() / 1e6);  // round 0 creates the window
         }
-        if (round > 0) latencies.push_back(timer.nsecsElapsed() / 1e6);  // round 0 creates the window
-    }
-    const double onLine = lineMs(8) + lineMs(8 + 30);
-    std::printf("request -> decoded label (%zu rounds): median %.2f ms, p90 %.2f ms, max %.2f ms\n",
-                latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.9),
-                *std::max_element(latencies.begin(), latencies.end()));
-    std::printf(
-        "  over the 10 ms reply timer: %+.2f ms (goal: within 2 ms); the pty adds no line time (%.2f ms "
-        "at 115200 bit/s on a real line)\n",
-        percentile(latencies, 0.5) - 10, onLine);
+        std::printf("request -> decoded label, %s (%zu rounds): median %.2f ms, p90 %.2f ms, max %.2f ms\n",
+                    what, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.9),
+                    *std::max_element(latencies.begin(), latencies.end()));
+        std::printf("  over the 10 ms reply timer: %+.2f ms (goal: within 2 ms)\n",
+                    percentile(latencies, 0.5) - 10);
+        return true;
+    };
+    if (!measure("quiet line")) return 1;
+    std::printf("  the pty adds no line time (%.2f ms at 115200 bit/s on a real line)\n",
+                lineMs(8) + lineMs(8 + 30));
+    bus.StartNoiseFlood(1);
+    const bool flooded = measure("noise at line rate");
+    bus.StopNoiseFlood();
+    if (!flooded) return 1;
 
-    // 2. Read-back chain over 24 servos.
+    // 3. Read-back chain over 24 servos.
     std::vector<double> chains;
     for (int round = 0; round < std::max(3, rounds / 20); ++round) {
         Window3* returns = Window3::ImplicitInstance();
@@ -121,5 +132,16 @@ int main(int argc, char** argv) {
                 (median / ideal - 1) * 100);
     std::printf("  24 x 10 ms = %.1f ms on the pty, which has no line time: %+.1f %%\n", idealPty,
                 (median / idealPty - 1) * 100);
+
+    // 4. The worst buffers the port can hold, each taken apart by one scan.
+    for (const testsupport::WorstBuffer& buffer : testsupport::WorstReceivedBuffers()) {
+        constexpr int kScans = 20;
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype replies = 0;
+        for (int i = 0; i < kScans; ++i) replies = controller::ScanReplies(buffer.bytes).replies.size();
+        std::printf("one scan of 64 KiB, %s: %.2f ms, %lld replies\n", buffer.name,
+                    timer.nsecsElapsed() / 1e6 / kScans, static_cast<long long>(replies));
+    }
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "controller/reception.hpp"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
-#include <queue>
 #include <vector>
+
+#include "controller/packet.hpp"
 
 namespace controller {
 
@@ -14,47 +15,58 @@ constexpr quint8 kHeader2 = 0xDF;
 constexpr qsizetype kHeaderSize = 7;  // FD DF, ID, Flag, Address, Length, Count
 constexpr qsizetype kMinFrame = kHeaderSize + 1;
 
-// A whole frame [start, end) still to be tested. Ordered by end, then start: the reply that completed
-// first is taken first, whatever the chunks the bytes came in.
-struct Frame {
-    qsizetype end;
-    qsizetype start;
-    auto operator<=>(const Frame&) const = default;
-};
-
 class Scanner {
 public:
-    explicit Scanner(const QByteArray& bytes)
-        : mBytes(reinterpret_cast<const quint8*>(bytes.constData())), mSize(bytes.size()) {
-        mPrefixXor.reserve(static_cast<std::size_t>(mSize) + 1);
-        mPrefixXor.push_back(0);
-    }
+    Scanner(const QByteArray& received, bool settled)
+        : mReceived(received),
+          mBytes(reinterpret_cast<const quint8*>(received.constData())),
+          mSize(received.size()),
+          mSettled(settled) {}
 
     ReplyScan scan() {
-        qsizetype firstWaiting = mSize;
-        for (qsizetype p = nextHeader(0); p < mSize; p = nextHeader(p + 1)) {
-            // Every frame that starts here or later ends at p + kMinFrame or beyond, so the whole frames
-            // ending before that are already in their final order.
-            if (auto found = takeGoodFrameEndingBefore(p + kMinFrame)) return *found;
-            if (p + kHeaderSize > mSize) {
-                firstWaiting = std::min(firstWaiting, p);
-                continue;
+        ReplyScan result;
+        qsizetype free = 0;  // the bytes before it belong to a taken reply
+        for (qsizetype p = nextHeader(0); p < mSize;) {
+            const qsizetype end = frameEnd(p);
+            if (end == kWait) {
+                result.waiting = true;
+                break;
             }
-            const qsizetype end = p + kMinFrame + qsizetype(mBytes[p + 5]) * qsizetype(mBytes[p + 6]);
-            if (end > mSize) {
-                // Still arriving, or a corrupted Length: kept unless a later reply completes first.
-                firstWaiting = std::min(firstWaiting, p);
+            if (end != kSkip && hasGoodSum(p, end)) {
+                result.replies.append(mReceived.mid(p, end - p));
+                free = end;
+                p = nextHeader(end);
             } else {
-                mWhole.push({end, p});
+                p = nextHeader(p + 1);
             }
         }
-        if (auto found = takeGoodFrameEndingBefore(mSize + 1)) return *found;
-        // A final FD may be the first half of a header.
-        const qsizetype keepFrom = mSize > 0 && mBytes[mSize - 1] == kHeader1 ? mSize - 1 : mSize;
-        return {std::nullopt, std::min(firstWaiting, keepFrom)};
+        // A reply is never longer than kMaxReplyFrame: one that starts earlier cannot end at the end. With
+        // no frame pending, the tail from there is tested as a whole, for replies whose Length and Count
+        // do not describe them.
+        const qsizetype keepFrom = nextHeaderOrFinalFd(std::max(free, mSize - kMaxReplyFrame));
+        if (!result.waiting && keepFrom + kMinFrame <= mSize && IsCheckSumOK(mReceived.mid(keepFrom))) {
+            result.replies.append(mReceived.mid(keepFrom));
+            result.byRule = true;
+            result.consumed = mSize;
+        } else {
+            result.consumed = keepFrom;
+        }
+        return result;
     }
 
 private:
+    static constexpr qsizetype kWait = -1;
+    static constexpr qsizetype kSkip = -2;
+
+    // Where the frame of the header at p ends, or whether to wait for it or skip it.
+    qsizetype frameEnd(qsizetype p) const {
+        if (p + kHeaderSize > mSize) return mSettled ? kSkip : kWait;
+        const qsizetype size = kMinFrame + qsizetype(mBytes[p + 5]) * qsizetype(mBytes[p + 6]);
+        if (size > kMaxReplyFrame) return kSkip;
+        if (p + size > mSize) return mSettled ? kSkip : kWait;
+        return p + size;
+    }
+
     // The position of the next FD DF from `from` on; mSize when there is none.
     qsizetype nextHeader(qsizetype from) const {
         while (from + 1 < mSize) {
@@ -68,42 +80,38 @@ private:
         return mSize;
     }
 
-    std::optional<ReplyScan> takeGoodFrameEndingBefore(qsizetype limit) {
-        while (!mWhole.empty() && mWhole.top().end < limit) {
-            const Frame frame = mWhole.top();
-            mWhole.pop();
-            if (hasGoodSum(frame)) {
-                return ReplyScan{
-                    QByteArray(reinterpret_cast<const char*>(mBytes + frame.start), frame.end - frame.start),
-                    frame.end};
-            }
-        }
-        return std::nullopt;
+    // Like nextHeader, but a final FD counts too: its DF may be on the way.
+    qsizetype nextHeaderOrFinalFd(qsizetype from) const {
+        const qsizetype p = nextHeader(from);
+        if (p == mSize && mSize > from && mBytes[mSize - 1] == kHeader1) return mSize - 1;
+        return p;
     }
 
-    // The rule of IsCheckSumOK (XOR of the bytes from the ID to the one before the Sum equals the Sum),
-    // from prefix XORs so that overlapping frames cost O(1) each.
-    bool hasGoodSum(const Frame& frame) {
-        const qsizetype last = frame.end - 1;
+    // The rule of IsCheckSumOK for the frame [start, end), from prefix XORs so that the overlapping
+    // frames of one scan cost O(1) each.
+    bool hasGoodSum(qsizetype start, qsizetype end) {
+        const qsizetype last = end - 1;
         extendPrefixTo(last);
-        return (mPrefixXor[last] ^ mPrefixXor[frame.start + 2]) == mBytes[last];
+        return (mPrefixXor[last] ^ mPrefixXor[start + 2]) == mBytes[last];
     }
 
     // mPrefixXor[i] is the XOR of the bytes before position i.
     void extendPrefixTo(qsizetype i) {
+        if (mPrefixXor.empty()) mPrefixXor.push_back(0);
         for (qsizetype k = qsizetype(mPrefixXor.size()); k <= i; ++k) {
             mPrefixXor.push_back(mPrefixXor.back() ^ mBytes[k - 1]);
         }
     }
 
+    const QByteArray& mReceived;
     const quint8* mBytes;
     qsizetype mSize;
+    bool mSettled;
     std::vector<quint8> mPrefixXor;
-    std::priority_queue<Frame, std::vector<Frame>, std::greater<>> mWhole;
 };
 
 }  // namespace
 
-ReplyScan ScanReplies(const QByteArray& received) { return Scanner(received).scan(); }
+ReplyScan ScanReplies(const QByteArray& received, bool settled) { return Scanner(received, settled).scan(); }
 
 }  // namespace controller

@@ -454,18 +454,28 @@ void Window2::RequestReadBack(qint32 id) {
     DoReturnRequest();
 }
 
-void Window2::MySerial_DataAvailable() { ReturnTimer->start(); }
+void Window2::MySerial_DataAvailable() {
+    mLastReceived.start();
+    // Not restarted by later chunks: on a busy line a whole reply would otherwise wait for a pause.
+    if (!ReturnTimer->isActive()) ReturnTimer->start();
+}
 
 void Window2::ReturnTimer_Action() {
-    // The hand-over may send the next request (which flushes) or close this window, so the received
-    // bytes are read afresh each round and the window is checked before it is touched again.
-    QPointer<Window2> self(this);
-    while (self && !self->IsClosing()) {
-        const controller::ReplyScan scan = controller::ScanReplies(MySerial->LookAhead());
-        MySerial->Consume(scan.consumed);
-        if (!scan.reply || scan.consumed <= 0) return;
+    if (IsClosing()) return;
+    const bool settled = mLastReceived.isValid() && mLastReceived.elapsed() >= controller::kLineSettledMs;
+    const controller::ReplyScan scan = controller::ScanReplies(MySerial->LookAhead(), settled);
+    MySerial->Consume(scan.consumed);
+    // Until the frame completes or the line has been quiet long enough to give it up.
+    if (scan.waiting) ReturnTimer->start();
+
+    // A hand-over may close this window, or send the next request, whose flush abandons whatever was
+    // received before it: the remaining replies then answer nothing that is still asked.
+    const QPointer<Window2> self(this);
+    const quint64 flushes = MySerial->FlushCount();
+    for (const QByteArray& reply : scan.replies) {
+        if (!self || self->IsClosing() || MySerial->FlushCount() != flushes) return;
         const qint32 flag = mRequest;
         mRequest = 0;
-        context().GetReturn(flag, *scan.reply, platform::ByteAt(*scan.reply, 5));
+        context().GetReturn(flag, reply, platform::ByteAt(reply, 5));
     }
 }

@@ -4,6 +4,7 @@
 // program, and receives and checks the replies.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -83,6 +84,8 @@ public:
     // IDs of a long packet at indexes 1 on; index 0 is never used. Kept as typed (not cut to a byte), so
     // an ID out of range can be refused rather than sent to another servo.
     QList<qint32> mIDs{0};
+    // When the last bytes arrived: a frame still unfinished long after that never will be.
+    QElapsedTimer mLastReceived;
 
     // Event handlers. Public so tests can run timer handlers directly.
     void PortPM_Change(int index);

@@ -32,6 +32,7 @@ SerialPort::~SerialPort() {
 bool SerialPort::Open(const QString& location, qint32 baud) {
     Close();
     mReceived.clear();
+    ++mFlushCount;
     if (location.isEmpty() || baud <= 0) return false;
 
     OwnAction guard(mOwnActions);
@@ -79,6 +80,7 @@ void SerialPort::XmitWait() {
 
 void SerialPort::Flush() {
     mReceived.clear();
+    ++mFlushCount;
     if (mPort->isOpen()) mPort->clear(QSerialPort::Input);
 }
 

@@ -35,6 +35,9 @@ public:
     QByteArray LookAhead() const;
     // Removes the first `count` received bytes (all of them when count exceeds what is held).
     void Consume(qsizetype count);
+    // Counts the times the received bytes were discarded (Flush, Open): a reader holding bytes it took
+    // earlier can tell that they belong to an exchange that has since been abandoned.
+    quint64 FlushCount() const { return mFlushCount; }
 
     // The received buffer never holds more than this; the oldest bytes give way.
     static constexpr qsizetype kMaxBuffered = 1 << 16;
@@ -60,6 +63,7 @@ private:
 
     QSerialPort* mPort;
     QByteArray mReceived;
+    quint64 mFlushCount = 0;
     qint32 mBaud = 0;
     int mOwnActions = 0;
     // A loss was seen and the close that reports it is queued.

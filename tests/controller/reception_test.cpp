@@ -1,29 +1,30 @@
 // Framing of replies in the received bytes, driven the way the packet controller drives it: append what
-// arrives, then take replies and remove the consumed bytes until no reply is left.
+// arrives, scan once, hand over the replies and remove the consumed bytes.
 
 #include "controller/reception.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include "controller/packet.hpp"
+#include "support/worst_buffers.hpp"
 
 namespace {
 
+using controller::kMaxReplyFrame;
 using controller::ScanReplies;
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
-// FD DF, ID, Flag, Address, Length, Count 1, data, Sum.
-QByteArray reply(quint8 id, quint8 address, const QByteArray& data) {
+// FD DF, ID, Flag, Address, Length, Count, data, Sum.
+QByteArray reply(quint8 id, quint8 address, const QByteArray& data, quint8 count = 1) {
     QByteArray packet = hex("FDDF");
     packet.append(static_cast<char>(id));
     packet.append('\x05');
     packet.append(static_cast<char>(address));
     packet.append(static_cast<char>(data.size()));
-    packet.append('\x01');
+    packet.append(static_cast<char>(count));
     packet.append(data);
     packet.append('\0');
     return controller::WithCheckSum(packet);
@@ -34,31 +35,55 @@ QByteArray corrupted(QByteArray packet) {
     return packet;
 }
 
+// The header of a frame of Length x Count data bytes.
+QByteArray header(int length, int count) {
+    return hex("FDDF01050A") + QByteArray(1, static_cast<char>(length)) +
+           QByteArray(1, static_cast<char>(count));
+}
+
+QList<QByteArray> bytewise(const QByteArray& bytes) {
+    QList<QByteArray> chunks;
+    for (char c : bytes) chunks.append(QByteArray(1, c));
+    return chunks;
+}
+
 const QByteArray kA = reply(1, 0x2A, hex("84 03 1E 00 00 00"));
 const QByteArray kB = reply(2, 0x1E, hex("F1 FF"));
 const QByteArray kEmpty = hex("FDDF0000000000 00");  // the smallest reply: no data, Sum 00
+// Its Count says 00, but its Sum over the tail holds.
+const QByteArray kCountZero = reply(1, 0x2A, hex("84 03 1E 00 00 00"), 0);
+// RAM 30 to 59 of a servo whose memory 37 to 44 holds a whole, good empty reply.
+const QByteArray kInnerFrame = reply(1, 0x1E, hex("84 03 2C 01 00 64 01") + kEmpty + QByteArray(15, '\x11'));
 
 struct Received {
     QByteArray buffer;
     QList<QByteArray> replies;
+    bool waiting = false;
+    bool byRule = false;
 
-    void drain() {
-        for (;;) {
-            const controller::ReplyScan scan = ScanReplies(buffer);
-            EXPECT_GE(scan.consumed, 0);
-            EXPECT_LE(scan.consumed, buffer.size());
-            if (scan.reply) {
-                // The reply is what is consumed last: it can never be handed over a second time.
-                EXPECT_EQ(buffer.mid(scan.consumed - scan.reply->size(), scan.reply->size()), *scan.reply);
-            }
-            buffer.remove(0, scan.consumed);
-            if (!scan.reply) return;
-            replies.append(*scan.reply);
+    void scan(bool settled = false) {
+        const controller::ReplyScan scan = ScanReplies(buffer, settled);
+        ASSERT_GE(scan.consumed, 0);
+        ASSERT_LE(scan.consumed, buffer.size());
+        // Each reply is consumed with its bytes, in order, so none can be handed over twice.
+        qsizetype at = 0;
+        for (const QByteArray& r : scan.replies) {
+            at = buffer.indexOf(r, at);
+            ASSERT_GE(at, 0);
+            at += r.size();
         }
+        ASSERT_LE(at, scan.consumed);
+        if (scan.byRule) {
+            EXPECT_EQ(scan.consumed, buffer.size());
+        }
+        buffer.remove(0, scan.consumed);
+        replies += scan.replies;
+        waiting = scan.waiting;
+        byRule = byRule || scan.byRule;
     }
     void receive(const QByteArray& chunk) {
         buffer.append(chunk);
-        drain();
+        scan();
     }
 };
 
@@ -71,6 +96,9 @@ TEST(ScanReplies, FramingCases) {
     };
     const QByteArray absurdHeader = hex("FDDF01050AFFFF");  // announces 65025 data bytes
     const QByteArray withHeaderInData = reply(3, 0x2A, hex("FD DF 00 05 2A"));
+    // Whole and with a good Sum, but longer than any reply, around a good reply.
+    const QByteArray overlong =
+        controller::WithCheckSum(header(0x0A, 0x1A) + kA + QByteArray(260 - kA.size() + 1, '\0'));
     const std::vector<Case> cases = {
         {"whole reply", {kA}, {kA}, {}},
         {"smallest reply", {kEmpty}, {kEmpty}, {}},
@@ -78,14 +106,7 @@ TEST(ScanReplies, FramingCases) {
         {"split: header cut after FD", {kA.left(1)}, {}, kA.left(1)},
         {"split: only the Sum missing", {kA.chopped(1)}, {}, kA.chopped(1)},
         {"split in two", {kA.left(5), kA.mid(5)}, {kA}, {}},
-        {"split byte by byte",
-         [&] {
-             QList<QByteArray> bytes;
-             for (char c : kA) bytes.append(QByteArray(1, c));
-             return bytes;
-         }(),
-         {kA},
-         {}},
+        {"split byte by byte", bytewise(kA), {kA}, {}},
         {"noise before", {hex("00 FA AF 13 FD 00 DF") + kA}, {kA}, {}},
         {"noise and a half header before", {hex("11 FD DF 01") + kA}, {kA}, {}},
         {"corrupted reply then a good one", {corrupted(kA) + kB}, {kB}, {}},
@@ -95,6 +116,8 @@ TEST(ScanReplies, FramingCases) {
         {"truncated reply stays", {kB + kA.left(9)}, {kB}, kA.left(9)},
         {"absurd Length then a good reply", {absurdHeader + kA}, {kA}, {}},
         {"absurd Length, good reply in a later chunk", {absurdHeader, hex("0102"), kA}, {kA}, {}},
+        {"a frame longer than a reply is skipped even when whole", {overlong}, {kA}, {}},
+        {"... and byte by byte", bytewise(overlong), {kA}, {}},
         {"good reply inside a whole frame with a bad Sum",
          {hex("FDDF0105000E01") + kB + hex("0000 0000 0000 00") + hex("55")},
          {kB},
@@ -108,12 +131,25 @@ TEST(ScanReplies, FramingCases) {
          {kB},
          {}},
         {"reply whose data hold FD DF", {withHeaderInData}, {withHeaderInData}, {}},
-        // Byte by byte the inner reply would complete first; whole chunks must give the same.
-        {"a reply completing inside a longer one is taken first", {reply(4, 0x2A, kB + hex("00"))}, {kB}, {}},
+        // The reply that starts first wins: a good frame in its data is part of it.
+        {"a frame inside a longer reply is its data",
+         {reply(4, 0x2A, kB + hex("00"))},
+         {reply(4, 0x2A, kB + hex("00"))},
+         {}},
+        {"a whole good frame in the data", {kInnerFrame}, {kInnerFrame}, {}},
+        {"... arriving in a chunk that ends with it",
+         {kInnerFrame.left(22), kInnerFrame.mid(22)},
+         {kInnerFrame},
+         {}},
+        {"... byte by byte", bytewise(kInnerFrame), {kInnerFrame}, {}},
+        {"Count 00", {kCountZero}, {kCountZero}, {}},
+        {"Count 00 in two chunks", {kCountZero.left(9), kCountZero.mid(9)}, {kCountZero}, {}},
+        {"Count 00 behind a good reply", {kA + kCountZero}, {kA, kCountZero}, {}},
         {"a lone trailing FD is kept", {hex("00 01 02 FD")}, {}, hex("FD")},
         {"a trailing FD after a reply is kept", {kA + hex("FD")}, {kA}, hex("FD")},
         {"garbage only", {hex("00 FD 00 DF DF FD 01 FA AF 7F")}, {}, {}},
-        {"a whole frame with a bad Sum is dropped", {corrupted(kB)}, {}, {}},
+        // Whole but failing, and kept: more bytes may make the tail pass by the Sum alone.
+        {"a whole frame with a bad Sum is kept", {corrupted(kB)}, {}, corrupted(kB)},
         {"empty", {QByteArray()}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -124,37 +160,75 @@ TEST(ScanReplies, FramingCases) {
     }
 }
 
-TEST(ScanReplies, ConsumedCountsOneScan) {
+TEST(ScanReplies, OneScan) {
     struct Case {
         QByteArray received;
-        bool reply;
+        bool settled;
+        qsizetype replies;
         qsizetype consumed;
+        bool waiting;
+        bool byRule;
     };
+    const QByteArray noise(300, '\x11');
+    QByteArray badFrames;  // 320 bytes of whole frames with bad Sums, the last 33 within reach of the end
+    for (int i = 0; i < 40; ++i) badFrames += corrupted(kEmpty);
     const Case cases[] = {
-        {kA, true, kA.size()},
-        {hex("0102") + kA + hex("FDDF"), true, 2 + kA.size()},  // stops at the reply's end
-        {kA + kB, true, kA.size()},
-        {hex("0102 FDDF01"), false, 2},  // up to the header that may still become whole
-        {hex("0102 FD"), false, 2},
-        {hex("0102 03"), false, 3},
-        {corrupted(kA) + kB.left(3), false, kA.size()},
-        {hex("FDDF01050AFFFF") + kB.left(4), false, 0},  // the long header may still be arriving
+        {kA, false, 1, kA.size(), false, false},
+        {hex("0102") + kA + hex("FDDF"), false, 1, 2 + kA.size(), true, false},  // stops at the new header
+        {kA + kB, false, 2, kA.size() + kB.size(), false, false},
+        {hex("0102 FDDF01"), false, 0, 2, true, false},
+        {hex("0102 FD"), false, 0, 2, false, false},
+        {hex("0102 03"), false, 0, 3, false, false},
+        // What fails is kept while it lies within reach of the end.
+        {corrupted(kA) + kB.left(3), false, 0, 0, true, false},
+        {hex("FDDF01050AFFFF") + kB.left(4), false, 0, 0, true, false},
+        {kCountZero, false, 1, kCountZero.size(), false, true},
+        {corrupted(kB) + noise, false, 0, kB.size() + noise.size(), false, false},
+        {noise + corrupted(kB), false, 0, noise.size(), false, false},
+        {badFrames, false, 0, 64, false, false},
+        // A header the line will not finish waits no longer once it has settled.
+        {hex("0102 FDDF01"), true, 0, 2, false, false},
+        {header(0x20, 1) + kB, false, 0, 0, true, false},
+        {header(0x20, 1) + kB, true, 1, 7 + kB.size(), false, false},
+        // A reply may announce up to 255 data bytes; one byte more is taken for a corrupted header.
+        {header(0xFF, 1) + kB, false, 0, 0, true, false},
+        {header(0x10, 0x10) + kB, false, 1, 7 + kB.size(), false, false},
     };
     for (const Case& c : cases) {
-        const controller::ReplyScan scan = ScanReplies(c.received);
-        EXPECT_EQ(scan.reply.has_value(), c.reply) << c.received.toHex().toStdString();
-        EXPECT_EQ(scan.consumed, c.consumed) << c.received.toHex().toStdString();
+        const controller::ReplyScan scan = ScanReplies(c.received, c.settled);
+        const std::string name = c.received.toHex(' ').toStdString() + (c.settled ? " settled" : "");
+        EXPECT_EQ(scan.replies.size(), c.replies) << name;
+        EXPECT_EQ(scan.consumed, c.consumed) << name;
+        EXPECT_EQ(scan.waiting, c.waiting) << name;
+        EXPECT_EQ(scan.byRule, c.byRule) << name;
     }
 }
 
-// Every reply is taken when it completes, so the chunks the bytes come in never change what is handed
-// over; this holds for replies buried in noise, corrupted frames and headers that are never completed.
+// Only a settled line gives up an unfinished header: until then the reply behind it may be its data.
+TEST(ScanReplies, AnUnfinishedHeaderHoldsLaterRepliesUntilTheLineSettles) {
+    Received received;
+    received.receive(header(0x20, 1));
+    received.receive(kB);
+    received.receive(QByteArray());
+    EXPECT_TRUE(received.replies.isEmpty());
+    EXPECT_TRUE(received.waiting);
+    received.scan(true);
+    EXPECT_EQ(received.replies, QList<QByteArray>{kB});
+    EXPECT_FALSE(received.waiting);
+    EXPECT_TRUE(received.buffer.isEmpty());
+}
+
+// Framed replies are taken in the order they start, each decided by its own bytes alone, so the chunks
+// the bytes come in never change what is handed over; this holds for replies buried in noise, corrupted
+// frames, frames inside replies and headers that are never completed. Only the rule over the tail, which
+// looks at the bytes up to the end, may see a chunk's end.
 TEST(ScanReplies, ChunkingDoesNotChangeTheReplies) {
     QRandomGenerator random(20240611);
-    for (int round = 0; round < 200; ++round) {
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
         QByteArray stream;
         while (stream.size() < 400) {
-            switch (random.bounded(5)) {
+            switch (random.bounded(7)) {
                 case 0:
                     stream += reply(static_cast<quint8>(random.bounded(256)), 0x2A,
                                     QByteArray(random.bounded(20), static_cast<char>(random.bounded(256))));
@@ -168,6 +242,12 @@ TEST(ScanReplies, ChunkingDoesNotChangeTheReplies) {
                 case 3:
                     stream += hex("FD");
                     break;
+                case 4:
+                    stream += kInnerFrame;
+                    break;
+                case 5:
+                    stream += kCountZero;
+                    break;
                 default:
                     stream += QByteArray(random.bounded(6), static_cast<char>(random.bounded(256)));
             }
@@ -180,56 +260,28 @@ TEST(ScanReplies, ChunkingDoesNotChangeTheReplies) {
             chunked.receive(stream.mid(at, size));
             at += size;
         }
+        for (const QByteArray& r : whole.replies + chunked.replies) ASSERT_TRUE(controller::IsCheckSumOK(r));
+        if (whole.byRule || chunked.byRule) continue;
+        ++compared;
         ASSERT_EQ(chunked.replies, whole.replies) << stream.toHex().toStdString();
         ASSERT_EQ(chunked.buffer, whole.buffer) << stream.toHex().toStdString();
-        for (const QByteArray& r : whole.replies) ASSERT_TRUE(controller::IsCheckSumOK(r));
     }
+    EXPECT_GT(compared, 100);
 }
 
-// The received bytes are bounded to 64 KiB by the port; the worst buffers of that size must not freeze
-// the window while it takes every reply out of them.
-TEST(ScanReplies, A64KiBWorstCaseIsDrainedQuickly) {
-    constexpr qsizetype kSize = 1 << 16;
-    auto repeated = [](const QByteArray& unit) {
-        QByteArray bytes;
-        while (bytes.size() + unit.size() <= kSize) bytes += unit;
-        return bytes;
-    };
-    QByteArray farBadFrames;  // whole frames with bad Sums that end far away, each before a good reply
-    while (farBadFrames.size() + 15 <= kSize) {
-        const qsizetype dataBytes = std::min<qsizetype>(kSize - farBadFrames.size() - 8, 255 * 255);
-        const qsizetype length = std::min<qsizetype>(dataBytes / 255, 255);
-        farBadFrames += hex("FDDF010500");
-        farBadFrames += static_cast<char>(length);
-        farBadFrames += static_cast<char>(255);
-        farBadFrames += kEmpty;
-    }
-    QByteArray noise(kSize, '\0');
-    QRandomGenerator random(7);
-    for (char& c : noise) c = static_cast<char>(random.bounded(256));
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        qsizetype replies;
-    };
-    const Case cases[] = {
-        {"FD DF pairs", repeated(hex("FDDF")), 0},
-        {"smallest replies", repeated(kEmpty), kSize / 8},
-        {"whole frames with bad Sums", repeated(corrupted(kEmpty)), 0},
-        {"absurd headers before replies", repeated(hex("FDDF01050AFFFF") + kEmpty), kSize / 15},
-        {"far-reaching bad frames before replies", farBadFrames, farBadFrames.size() / 15},
-        {"FD only", repeated(hex("FD")), 0},
-        {"noise", noise, -1},
-    };
-    for (const Case& c : cases) {
+// The received bytes are bounded to 64 KiB by the port; one scan takes every reply out of the worst
+// buffers of that size (their timing is in bench/reply_bench.cpp).
+TEST(ScanReplies, OneScanDrainsA64KiBWorstCase) {
+    for (const testsupport::WorstBuffer& c : testsupport::WorstReceivedBuffers()) {
         Received received;
-        QElapsedTimer timer;
-        timer.start();
         received.receive(c.bytes);
-        EXPECT_LT(timer.elapsed(), 1000) << c.name;
         if (c.replies >= 0) {
             EXPECT_EQ(received.replies.size(), c.replies) << c.name;
         }
+        EXPECT_LE(received.buffer.size(), kMaxReplyFrame) << c.name;
+        const controller::ReplyScan again = ScanReplies(received.buffer);
+        EXPECT_TRUE(again.replies.isEmpty()) << c.name;
+        EXPECT_EQ(again.consumed, 0) << c.name;
     }
 }
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr qsizetype kLargestFrame = 8 + 255 * 255;
 constexpr int kChunkSelectors = 4;
 
 using fuzzsupport::check;
@@ -30,10 +29,10 @@ void checkDecoded(qint32 flag, const QByteArray& packet, qint32 address) {
     }
 }
 
-void checkReply(const QByteArray& reply) {
-    check(reply.size() >= 8);
+void checkReply(const QByteArray& reply, bool framed) {
+    check(reply.size() >= 8 && reply.size() <= controller::kMaxReplyFrame);
     check(static_cast<quint8>(reply[0]) == 0xFD && static_cast<quint8>(reply[1]) == 0xDF);
-    check(reply.size() == 8 + qsizetype(quint8(reply[5])) * quint8(reply[6]));
+    if (framed) check(reply.size() == 8 + qsizetype(quint8(reply[5])) * quint8(reply[6]));
     check(controller::IsCheckSumOK(reply));
     const qint32 address = static_cast<quint8>(reply[4]);
     for (qint32 flag : {0, 3, 5, 7, 9, 11, 15}) checkDecoded(flag, reply, address);
@@ -43,36 +42,52 @@ void checkReply(const QByteArray& reply) {
 }
 
 struct Received {
-    explicit Received(qsizetype cap) : mCap(cap) {}
+    Received(qsizetype cap, bool settled) : mCap(cap), mSettled(settled) {}
 
     void receive(const QByteArray& chunk) {
         mBuffer.append(chunk);
         // Like the port: the oldest bytes give way.
         if (mCap > 0 && mBuffer.size() > mCap) mBuffer.remove(0, mBuffer.size() - mCap);
-        for (;;) {
-            const controller::ReplyScan scan = controller::ScanReplies(mBuffer);
-            check(scan.consumed >= 0 && scan.consumed <= mBuffer.size());
-            if (scan.reply) {
-                checkReply(*scan.reply);
-                check(mBuffer.mid(scan.consumed - scan.reply->size(), scan.reply->size()) == *scan.reply);
-                mReplies.append(*scan.reply);
-            }
-            mBuffer.remove(0, scan.consumed);
-            if (!scan.reply) break;
+        scan(mSettled);
+    }
+
+    void scan(bool settled) {
+        const controller::ReplyScan scan = controller::ScanReplies(mBuffer, settled);
+        check(scan.consumed >= 0 && scan.consumed <= mBuffer.size());
+        check(!scan.waiting || !settled);
+        // In order, each consumed with its bytes, the rule's reply last and taking everything.
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < scan.replies.size(); ++i) {
+            const QByteArray& reply = scan.replies[i];
+            const bool byRule = scan.byRule && i + 1 == scan.replies.size();
+            checkReply(reply, !byRule);
+            at = mBuffer.indexOf(reply, at);
+            check(at >= 0);
+            at += reply.size();
+            if (byRule) check(at == mBuffer.size());
         }
-        // What is left can only be the start of a reply that is still arriving.
-        check(mBuffer.size() < kLargestFrame);
+        check(at <= scan.consumed);
+        if (scan.byRule) check(scan.consumed == mBuffer.size());
+        mBuffer.remove(0, scan.consumed);
+        mReplies += scan.replies;
+        mByRule = mByRule || scan.byRule;
+
+        // What is left is at most one reply's length from its first FD DF (or a final FD) on, and one scan
+        // took everything there was to take.
+        check(mBuffer.size() <= controller::kMaxReplyFrame);
         if (!mBuffer.isEmpty()) {
             check(static_cast<quint8>(mBuffer[0]) == 0xFD);
             check(mBuffer.size() == 1 || static_cast<quint8>(mBuffer[1]) == 0xDF);
         }
-        const controller::ReplyScan again = controller::ScanReplies(mBuffer);
-        check(!again.reply && again.consumed == 0);
+        const controller::ReplyScan again = controller::ScanReplies(mBuffer, settled);
+        check(again.replies.isEmpty() && again.consumed == 0 && again.waiting == scan.waiting);
     }
 
     qsizetype mCap;
+    bool mSettled;
     QByteArray mBuffer;
     QList<QByteArray> mReplies;
+    bool mByRule = false;
 };
 
 }  // namespace
@@ -88,19 +103,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkDecoded(flag, stream, stream.isEmpty() ? 0 : quint8(stream[0]));
     viewer::ReadBackAngle(stream);
 
-    Received whole(0);
+    Received whole(0, false);
     whole.receive(stream);
-    Received chunked(0);
-    Received capped(64);
+    Received chunked(0, false);
+    Received capped(64, false);
+    Received settled(0, true);
     for (qsizetype at = 0, i = 0; at < stream.size(); ++i) {
         const qsizetype length = 1 + selectors[i % kChunkSelectors] % 64;
         const QByteArray chunk = stream.mid(at, length);
         chunked.receive(chunk);
         capped.receive(chunk);
+        settled.receive(chunk);
         at += length;
     }
-    // Replies are taken as they complete, so the chunking never changes them.
-    check(chunked.mReplies == whole.mReplies);
-    check(chunked.mBuffer == whole.mBuffer);
+    // Framed replies are decided by their own bytes in the order they start, so the chunking never
+    // changes them; only the rule over the tail sees where a chunk ends.
+    if (!whole.mByRule && !chunked.mByRule) {
+        check(chunked.mReplies == whole.mReplies);
+        check(chunked.mBuffer == whole.mBuffer);
+    }
+    // The line falls quiet: what waited is decided.
+    chunked.scan(true);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include "platform/serialport.hpp"
 #include "support/test_app.hpp"
@@ -213,6 +214,13 @@ TEST_F(BusTest, FaultsShapeTheNextReply) {
     EXPECT_EQ(corrupted.left(7), clean.left(7)) << "header intact";
     EXPECT_NE(corrupted, WithSum(corrupted)) << "Sum fails";
 
+    bus.ZeroCountNextReply();
+    send(Request(1, 0x07));
+    const QByteArray zeroCount = receive(clean.size());
+    EXPECT_EQ(zeroCount.at(6), 0);
+    EXPECT_EQ(zeroCount.left(6) + zeroCount.mid(7, 10), clean.left(6) + clean.mid(7, 10));
+    EXPECT_EQ(zeroCount, WithSum(zeroCount)) << "the Sum holds over the tail";
+
     bus.SetSilent(true);
     send(Request(1, 0x07));
     bus.SetSilent(false);
@@ -231,6 +239,27 @@ TEST_F(BusTest, FaultsShapeTheNextReply) {
     EXPECT_GE(clock.elapsed(), kDelayMs - 5);
     bus.DelayReplies(0);
     EXPECT_TRUE(receivedBeforeProbe().isEmpty());
+}
+
+TEST_F(BusTest, ANoiseFloodRunsBetweenTheRepliesWithoutAHeaderByte) {
+    bus.AddServo(1);
+    send(Request(1, 0x07));
+    const QByteArray clean = receive(18);
+
+    bus.StartNoiseFlood(5);
+    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 500; }, 5000));
+    send(Request(1, 0x07));
+    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().contains(clean); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 1500; }, 5000));
+    bus.StopNoiseFlood();
+    const QByteArray received = port.LookAhead();
+    const qsizetype at = received.indexOf(clean);
+    const QByteArray noise = received.left(at) + received.mid(at + clean.size());
+    EXPECT_FALSE(noise.contains(char(0xFD)));
+    EXPECT_GT(QSet<char>(noise.begin(), noise.end()).size(), 200) << "all kinds of bytes";
+    EXPECT_LE(noise.size(), bus.NoiseSent());
+    port.Flush();
+    EXPECT_TRUE(receivedBeforeProbe().isEmpty()) << "stopped";
 }
 
 TEST_F(BusTest, FramingSkipsGarbageAndWaitsForWholePackets) {

@@ -2,12 +2,15 @@
 // Return window's queue and the next queued servo is asked, until the queue is empty.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 
+#include "controller/packet.hpp"
 #include "controller/window2.hpp"
 #include "pose/window8.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
+#include "viewer/memory_map.hpp"
 #include "viewer/window3.hpp"
 
 namespace {
@@ -80,6 +83,31 @@ TEST_F(ReadBackTest, ClosingTheReturnWindowMidChainDropsTheQueue) {
     testsupport::ProcessEventsFor(100);
     EXPECT_EQ(bus.Packets().size(), 1);
     EXPECT_TRUE(queue().isEmpty());
+}
+
+// What was received before the next servo is asked answers nothing that is still asked: a stray reply
+// behind the one that moved the chain on is dropped with the flush, not taken for the next answer.
+TEST_F(ReadBackTest, RepliesReceivedWithTheOneThatMovesTheChainOnAreDropped) {
+    auto replyOf = [&](quint8 id) {
+        return controller::WithCheckSum(testsupport::Bytes({0xFD, 0xDF, id, 0x00, 42, 18, 0x01}) +
+                                        bus.Servo(id)->memory().mid(42, 18) + '\0');
+    };
+    const qint16 temperature = 77;
+    bus.Servo(2)->setMemory(50, QByteArray(reinterpret_cast<const char*>(&temperature), 2));
+    queue() = {1, 2};
+    bus.SetSilent(true);
+    Window8::ImplicitInstance()->DoReadAngle(0, 0);
+    ASSERT_TRUE(bus.WaitForPackets(1));
+    bus.SetSilent(false);
+    bus.Send(replyOf(1) + replyOf(3));
+
+    ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(1), request(2)}));
+    QStringList shown;
+    for (QLabel* label : Window3::ImplicitInstance()->RAM42Lv) shown.append(label->text());
+    QStringList expected;
+    for (const viewer::LabelText& t : viewer::DecodeReply(9, replyOf(2), 42)) expected.append(t.text);
+    EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

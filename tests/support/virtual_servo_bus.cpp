@@ -236,6 +236,41 @@ void VirtualServoBus::CorruptNextReply() { mCorruptNext = true; }
 
 void VirtualServoBus::NoiseBeforeNextReply(const QByteArray& noise) { mNoise = noise; }
 
+void VirtualServoBus::ZeroCountNextReply() { mZeroCountNext = true; }
+
+void VirtualServoBus::StartNoiseFlood(quint32 seed, qint32 baud) {
+    mFloodRandom.seed(seed);
+    mFloodBytesPerMs = qMax(1, baud) / 10.0 / 1000.0;  // start bit, 8 data bits, stop bit
+    mFloodDue = 0;
+    mFloodLastMs = mClock.elapsed();
+    if (!mFloodTimer) {
+        mFloodTimer = new QTimer(this);
+        mFloodTimer->setSingleShot(true);
+        mFloodTimer->setTimerType(Qt::PreciseTimer);
+        connect(mFloodTimer, &QTimer::timeout, this, &VirtualServoBus::floodStep);
+    }
+    mFloodTimer->start(2);
+}
+
+void VirtualServoBus::StopNoiseFlood() {
+    if (mFloodTimer) mFloodTimer->stop();
+}
+
+void VirtualServoBus::floodStep() {
+    const qint64 now = mClock.elapsed();
+    mFloodDue += double(now - mFloodLastMs) * mFloodBytesPerMs;
+    mFloodLastMs = now;
+    QByteArray noise;
+    for (; mFloodDue >= 1; mFloodDue -= 1) {
+        // 255 values, FD left out: the noise never starts a reply header.
+        const quint32 value = mFloodRandom.bounded(255u);
+        noise.append(char(value >= kReplyHeader[0] ? value + 1 : value));
+    }
+    mNoiseSent += noise.size();
+    Send(noise);
+    mFloodTimer->start(int(mFloodRandom.bounded(2, 6)));
+}
+
 void VirtualServoBus::SetSilent(bool silent) { mSilent = silent; }
 
 void VirtualServoBus::SetStalled(bool stalled) {
@@ -253,6 +288,7 @@ void VirtualServoBus::Send(const QByteArray& raw) {
 void VirtualServoBus::HangUp() { closeAll(); }
 
 void VirtualServoBus::closeAll() {
+    StopNoiseFlood();
     // Notifiers go before their descriptor closes.
     delete mReadNotifier;
     mReadNotifier = nullptr;
@@ -391,6 +427,11 @@ void VirtualServoBus::answer(const VirtualServo& servo, int address, int length)
     reply.append('\0');
     reply.back() = char(Checksum(reply));
 
+    if (mZeroCountNext) {
+        reply[6] = '\0';
+        reply.back() = char(Checksum(reply));
+        mZeroCountNext = false;
+    }
     if (mCorruptNext) {
         const qsizetype at = data.isEmpty() ? reply.size() - 1 : kHeaderSize;
         reply[at] = char(quint8(reply[at]) ^ 0xFF);

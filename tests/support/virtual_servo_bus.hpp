@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace testsupport {
 
@@ -103,6 +105,14 @@ public:
     void DelayReplies(int ms);  // every reply, until set to 0
     void CorruptNextReply();    // a flipped data byte (the Sum when there is no data)
     void NoiseBeforeNextReply(const QByteArray& noise);
+    // Count 00 in the next reply's header, its Sum made to hold again over the changed bytes.
+    void ZeroCountNextReply();
+    // Random bytes, never FD, at about `baud`'s line rate in chunks every 2 to 5 ms between the replies,
+    // until stopped. The same seed gives the same bytes.
+    void StartNoiseFlood(quint32 seed, qint32 baud = 115200);
+    void StopNoiseFlood();
+    // Noise bytes sent since the bus was created.
+    qint64 NoiseSent() const { return mNoiseSent; }
     void SetSilent(bool silent);  // no replies at all; writes are still applied
     // Stops draining the line: what the program writes piles up until the pty is full, as with a stalled
     // device. Undone with false, which reads everything that waited.
@@ -119,6 +129,7 @@ private:
     void handle(const QByteArray& packet);
     void answer(const VirtualServo& servo, int address, int length);
     void transmit(const QByteArray& bytes);
+    void floodStep();
     void closeAll();
 
     int mMaster = -1;
@@ -141,7 +152,15 @@ private:
     int mDelayMs = 0;
     bool mCorruptNext = false;
     QByteArray mNoise;
+    bool mZeroCountNext = false;
     bool mSilent = false;
+
+    QTimer* mFloodTimer = nullptr;
+    QRandomGenerator mFloodRandom;
+    double mFloodBytesPerMs = 0;
+    double mFloodDue = 0;  // bytes owed to the line rate, a fraction carried over
+    qint64 mFloodLastMs = 0;
+    qint64 mNoiseSent = 0;
 };
 
 }  // namespace testsupport

@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "controller/window2.hpp"
+#include "platform/serialport.hpp"
+#include "platform/text.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
 #include "viewer/window3.hpp"
@@ -133,6 +136,9 @@ TEST_F(ReturnEndToEndTest, NoisySplitAndCorruptedRepliesStillShowTheGoodReply) {
         {"noise before the reply",
          [](auto& bus) { bus.NoiseBeforeNextReply(QByteArray::fromHex("00FDFAAF13")); }},
         {"reply split in two", [](auto& bus) { bus.SplitNextReply(9, 30); }},
+        // Its frame would reach beyond the reply, which is given up only once the line is quiet.
+        {"an unfinished header before the reply",
+         [](auto& bus) { bus.NoiseBeforeNextReply(QByteArray::fromHex("FDDF01052A4001")); }},
         {"reply delayed", [](auto& bus) { bus.DelayReplies(40); }},
     };
     for (const Case& c : cases) {
@@ -157,6 +163,63 @@ TEST_F(ReturnEndToEndTest, NoisySplitAndCorruptedRepliesStillShowTheGoodReply) {
     request(3);
     ASSERT_TRUE(WaitFor([&] { return controller->mRequest == 0; }));
     EXPECT_EQ(texts(Window3::ImplicitInstance()->RAM42Lv), kDecodedRam42);
+}
+
+// Replies that framing by Length and Count alone would lose: one whose data hold a whole, good frame of
+// their own, and one whose Count says 00.
+TEST_F(ReturnEndToEndTest, RepliesWithAFrameInsideOrCountZeroAreShown) {
+    bus.Servo(1)->setMemory(37, QByteArray::fromHex("FDDF000000000000"));
+    const QStringList ram42 = {"0deg", "0ms", "5deg/sec", "200mA", "35C", "7.45V"};
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void()> fault;
+        QStringList ram30;
+    };
+    const Case cases[] = {
+        {"a frame in the data", 1, [] {}, kDecodedRam30},
+        // The first part ends where the inner frame does.
+        {"a frame in the data, the reply split after it", 1, [&] { bus.SplitNextReply(7 + 7 + 8, 10); },
+         kDecodedRam30},
+        {"Count 00", 3, [&] { bus.ZeroCountNextReply(); }, kInitialRam30},
+        {"Count 00, the reply split", 3,
+         [&] {
+             bus.ZeroCountNextReply();
+             bus.SplitNextReply(10, 10);
+         },
+         kInitialRam30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (auto* old = app->Windows().Find(Window3::kClassName)) old->close();
+        c.fault();
+        request(c.row);
+        ASSERT_TRUE(
+            WaitFor([&] { return controller->mRequest == 0 && app->Windows().Find(Window3::kClassName); }));
+        Window3* returns = Window3::ImplicitInstance();
+        EXPECT_EQ(texts(returns->ROMLv), kInitialRom);
+        EXPECT_EQ(texts(returns->RAM30Lv), c.ram30);
+        EXPECT_EQ(texts(returns->RAM42Lv), ram42);
+        EXPECT_TRUE(controller->MySerial->LookAhead().isEmpty());
+    }
+}
+
+// A line that never falls quiet: each reply is shown soon after it arrives, not when the noise stops.
+TEST_F(ReturnEndToEndTest, EveryRequestIsAnsweredWhileNoiseFloodsTheLine) {
+    bus.StartNoiseFlood(20240611);
+    Window3* returns = Window3::ImplicitInstance();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const qint16 tenths = static_cast<qint16>(100 + round);
+        bus.Servo(1)->setMemory(42, word(tenths));
+        const QString expected = platform::Str(tenths / 10.0) + "deg";
+        returns->ClearBtn_Action();
+        request(3);
+        ASSERT_TRUE(WaitFor(
+            [&] { return controller->mRequest == 0 && returns->RAM42Lv[0]->text() == expected; }, 2000));
+    }
+    bus.StopNoiseFlood();
+    EXPECT_GT(bus.NoiseSent(), 0);
 }
 
 }  // namespace
