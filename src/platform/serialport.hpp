@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <memory>
+
+#include "platform/line_driver.hpp"
 
 namespace platform {
 
@@ -26,8 +29,10 @@ public:
 
     // Queues the bytes for sending, unchanged and in order.
     void Write(const QByteArray& bytes);
-    // Returns once everything written has left, or after the bytes' time on the line at the open rate
-    // plus a margin, whichever comes first: a stalled device never freezes the caller.
+    // Returns once everything written since the previous wait has left the driver, or after those
+    // bytes' time on the line at the open rate plus a margin, whichever comes first: a stalled device
+    // never freezes the caller. Where the driver cannot tell what it still holds, waits the bytes' time
+    // on the line.
     void XmitWait();
     // Discards every received byte not yet consumed, ours and the driver's.
     void Flush();
@@ -41,6 +46,9 @@ public:
 
     // The received buffer never holds more than this; the oldest bytes give way.
     static constexpr qsizetype kMaxBuffered = 1 << 16;
+
+    // Replaces the operating system services XmitWait uses; null restores the system's own.
+    void SetLineDriver(std::unique_ptr<LineDriver> driver);
 
 signals:
     // New bytes have arrived.
@@ -62,8 +70,11 @@ private:
     };
 
     QSerialPort* mPort;
+    std::unique_ptr<LineDriver> mDriver;
     QByteArray mReceived;
     quint64 mFlushCount = 0;
+    // Bytes written since the last XmitWait: what that wait waits for.
+    qint64 mUnwaited = 0;
     qint32 mBaud = 0;
     int mOwnActions = 0;
     // A loss was seen and the close that reports it is queued.
