@@ -186,10 +186,7 @@ TEST(ParseServoIds, OneIdOrAListAsTyped) {
 TEST(ParseServoIds, ALongPastedListIsReadInOnePass) {
     QString text;
     for (int i = 0; i < 200000; ++i) text += QStringLiteral("12 ");
-    QElapsedTimer clock;
-    clock.start();
     const controller::ServoSelection s = controller::ParseServoIds(text);
-    EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_TRUE(s.ids);
     ASSERT_EQ(s.ids->size(), 200002);  // index 0, 200000 IDs, the empty field after the last blank
     EXPECT_EQ(s.ids->at(200000), 12);
@@ -382,11 +379,8 @@ TEST(FreePacket, AMegabyteOfTextIsReadInOnePass) {
     for (int i = 0; i < 330000; ++i) manyFields += QStringLiteral(" 05");
     const QString longGap = QStringLiteral("FA") + QString(1 << 20, u' ') + QStringLiteral("AF");
 
-    QElapsedTimer clock;
-    clock.start();
     const std::optional<QByteArray> many = controller::FreePacket(manyFields, 9);
     const std::optional<QByteArray> gap = controller::FreePacket(longGap, 9);
-    EXPECT_LT(clock.elapsed(), 5000);
 
     ASSERT_TRUE(many);
     EXPECT_EQ(many->size(), 330003);

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include "controller/packet.hpp"
+#include "support/virtual_servo_bus.hpp"
 #include "support/worst_buffers.hpp"
 
 namespace {
@@ -17,17 +18,9 @@ using controller::ScanReplies;
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
-// FD DF, ID, Flag, Address, Length, Count, data, Sum.
+// A flag-5 reply; the flag byte plays no part in the framing.
 QByteArray reply(quint8 id, quint8 address, const QByteArray& data, quint8 count = 1) {
-    QByteArray packet = hex("FDDF");
-    packet.append(static_cast<char>(id));
-    packet.append('\x05');
-    packet.append(static_cast<char>(address));
-    packet.append(static_cast<char>(data.size()));
-    packet.append(static_cast<char>(count));
-    packet.append(data);
-    packet.append('\0');
-    return controller::WithCheckSum(packet);
+    return testsupport::ReplyPacket(id, 0x05, address, data, count);
 }
 
 QByteArray corrupted(QByteArray packet) {

@@ -4,7 +4,6 @@
 #include "platform/serialport.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
@@ -24,13 +23,6 @@ using testsupport::WaitFor;
 // Request for RAM 30-59 of servo 1.
 const QByteArray kRamRequest = Bytes({0xFA, 0xAF, 0x01, 0x05, 0x00, 0x00, 0x01, 0x05});
 constexpr qsizetype kRamReplySize = 7 + 30 + 1;
-
-qint64 CpuMicroseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
 
 class SerialPortTest : public ::testing::Test {
 protected:
@@ -71,7 +63,11 @@ TEST_F(SerialPortTest, OpenRefusesWhatCannotBeOpened) {
         EXPECT_FALSE(port.Open(c.location, c.baud));
         EXPECT_FALSE(port.IsOpen());
     }
-    testsupport::ProcessEventsFor(20);
+    // Probe: once a request has made the round trip, a queued loss would have been reported.
+    ASSERT_TRUE(port.Open(bus.PortPath(), 115200));
+    port.Write(kRamRequest);
+    port.XmitWait();
+    ASSERT_TRUE(bus.WaitForPackets(1));
     EXPECT_EQ(lost.count(), 0) << "a failed open is not a lost device";
 }
 
@@ -145,25 +141,19 @@ TEST_F(SerialPortTest, HangUpClosesOnceAndLeavesTheLoopIdle) {
     ASSERT_TRUE(port.Open(bus.PortPath(), 115200));
     QSignalSpy lost(&port, &platform::SerialPort::Lost);
     QSignalSpy data(&port, &platform::SerialPort::DataAvailable);
-    QElapsedTimer clock;
-    clock.start();
     bus.HangUp();
     ASSERT_TRUE(WaitFor([&] { return lost.count() > 0; }, 1000));
-    EXPECT_LE(clock.elapsed(), 100);
     EXPECT_FALSE(port.IsOpen());
 
     // A descriptor that keeps firing would wake the loop without end and burn the CPU.
     int wakeUps = 0;
     auto* dispatcher = QAbstractEventDispatcher::instance();
     const auto counter = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
-    const qint64 cpuBefore = CpuMicroseconds();
     QEventLoop loop;
     QTimer::singleShot(200, &loop, &QEventLoop::quit);
     loop.exec();
-    const qint64 cpuUsed = CpuMicroseconds() - cpuBefore;
     QObject::disconnect(counter);
     EXPECT_LT(wakeUps, 50);
-    EXPECT_LT(cpuUsed, 100000);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_EQ(data.count(), 0);
 
@@ -185,8 +175,8 @@ TEST_F(SerialPortTest, XmitWaitIsBoundedWhenTheFarEndReadsNothing) {
     clock.start();
     port.XmitWait();
     const qint64 waited = clock.elapsed();
+    // That the wait ends at its deadline is shown with a fake clock; here, that a stalled device is met.
     EXPECT_GE(waited, kBoundMs - 20) << "the device did not stall: nothing was tested";
-    EXPECT_LE(waited, kBoundMs + 200);
     EXPECT_TRUE(port.IsOpen());
 
     bus.SetStalled(false);

@@ -3,6 +3,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "controller/window2.hpp"
+#include "platform/serialport.hpp"
+#include "support/virtual_servo_bus.hpp"
 
 namespace testsupport {
 
@@ -20,6 +28,22 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+Window2* ConnectedController() {
+    Window2* controller = Window2::ImplicitInstance();
+    QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);
+    EXPECT_TRUE(controller->MySerial->IsOpen());
+    controller->ConnectedTimer->stop();
+    controller->ConnectedTimer_Action();
+    EXPECT_TRUE(controller->mConnected);
+    return controller;
+}
+
+bool DrainLine(VirtualServoBus& bus, Window2* controller) {
+    QSignalSpy received(controller->MySerial, &platform::SerialPort::DataAvailable);
+    bus.Send(QByteArray(1, '\0'));
+    return WaitFor([&] { return received.count() > 0 && !controller->ReturnTimer->isActive(); });
 }
 
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {

@@ -19,6 +19,8 @@
 #include "platform/dialogs.hpp"
 #include "platform/portcatalog.hpp"
 
+class Window2;
+
 namespace testsupport {
 
 class TestPortCatalog : public platform::PortCatalog {
@@ -67,6 +69,16 @@ private:
         return answer;
     }
 };
+
+// The Packet Controller (created when it is not open) connected to the catalog's first port, without
+// waiting out the 1.5 s before the switch to the connected state: that wait has a test of its own.
+Window2* ConnectedController();
+
+class VirtualServoBus;
+// A probe for tests that show that nothing happened: sends one noise byte down the line and waits until the
+// Packet Controller has received it and its reply timer has looked at it. The line keeps its order, so
+// whatever the bus sent before, a reply included, has been handled by then.
+bool DrainLine(VirtualServoBus& bus, Window2* controller);
 
 // Where a control stands in the window's content area, whatever containers lie between.
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control);

@@ -100,6 +100,19 @@ void Retire(int slave) {
 VirtualServo::VirtualServo(quint8 id)
     : mId(id), mMemory(DefaultMemory(id)), mSavedRom(mMemory.left(kRomSize)), mDefaults(mMemory) {}
 
+QByteArray ReplyPacket(quint8 id, quint8 flag, quint8 address, const QByteArray& data, quint8 count) {
+    QByteArray reply(reinterpret_cast<const char*>(kReplyHeader), 2);
+    reply.append(char(id))
+        .append(char(flag))
+        .append(char(address))
+        .append(char(data.size()))
+        .append(char(count));
+    reply.append(data);
+    reply.append('\0');
+    reply.back() = char(Checksum(reply));
+    return reply;
+}
+
 void VirtualServo::setMemory(int address, const QByteArray& bytes) {
     write(address, bytes);
     mSavedRom = mMemory.left(kRomSize);
@@ -417,21 +430,8 @@ void VirtualServoBus::handle(const QByteArray& packet) {
 void VirtualServoBus::answer(const VirtualServo& servo, int address, int length) {
     if (mSilent) return;
     const QByteArray data = servo.mMemory.mid(address, length);
-    QByteArray reply(reinterpret_cast<const char*>(kReplyHeader), 2);
-    reply.append(char(servo.id()));
-    reply.append('\0');
-    reply.append(char(address));
-    reply.append(char(data.size()));
-    reply.append(char(1));
-    reply.append(data);
-    reply.append('\0');
-    reply.back() = char(Checksum(reply));
-
-    if (mZeroCountNext) {
-        reply[6] = '\0';
-        reply.back() = char(Checksum(reply));
-        mZeroCountNext = false;
-    }
+    QByteArray reply = ReplyPacket(servo.id(), 0, quint8(address), data, mZeroCountNext ? 0 : 1);
+    mZeroCountNext = false;
     if (mCorruptNext) {
         const qsizetype at = data.isEmpty() ? reply.size() - 1 : kHeaderSize;
         reply[at] = char(quint8(reply[at]) ^ 0xFF);

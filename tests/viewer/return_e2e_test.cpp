@@ -71,11 +71,7 @@ protected:
                                                     "01"));
         servo.setMemory(42, word(-15) + word(12) + word(5) + word(200) + word(35) + word(745));
         catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = Window2::ImplicitInstance();
-        QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);
-        controller->ConnectedTimer->stop();
-        controller->ConnectedTimer_Action();
-        ASSERT_TRUE(controller->mConnected);
+        controller = testsupport::ConnectedController();
     }
 
     void request(int row) {
@@ -121,7 +117,7 @@ TEST_F(ReturnEndToEndTest, SilentServoChangesNothing) {
     bus.SetSilent(true);
     request(0);
     ASSERT_TRUE(bus.WaitForPackets(2));
-    testsupport::ProcessEventsFor(100);
+    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
     EXPECT_EQ(controller->mRequest, 3);
     EXPECT_EQ(texts(returns->ROMLv), QStringList(16, QString()));
     EXPECT_EQ(texts(returns->RAM42Lv), QStringList(6, QString()));
@@ -157,7 +153,7 @@ TEST_F(ReturnEndToEndTest, NoisySplitAndCorruptedRepliesStillShowTheGoodReply) {
     bus.CorruptNextReply();
     request(3);
     ASSERT_TRUE(bus.WaitForPackets(bus.Packets().size() + 1));
-    testsupport::ProcessEventsFor(60);
+    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
     EXPECT_EQ(controller->mRequest, 9);
     EXPECT_EQ(texts(Window3::ImplicitInstance()->RAM42Lv), QStringList(6, QString()));
     request(3);

@@ -11,6 +11,7 @@
 #include "controller/window2.hpp"
 #include "pose/window8.hpp"
 #include "support/test_app.hpp"
+#include "support/virtual_servo_bus.hpp"
 #include "viewer/memory_map.hpp"
 
 namespace {
@@ -36,19 +37,7 @@ const std::vector<ValueText> kInitialTexts = {
     {LabelArray::RAM42, 4, "? C"},  {LabelArray::RAM42, 5, "? mV"},
 };
 
-// FD DF, ID, Flag, Address, Length, Count, data, XOR sum from ID to the last data byte.
-QByteArray reply(quint8 id, quint8 flag, quint8 address, const QByteArray& data) {
-    QByteArray packet = QByteArray::fromHex("FDDF");
-    packet.append(char(id))
-        .append(char(flag))
-        .append(char(address))
-        .append(char(data.size()))
-        .append(char(1));
-    packet.append(data);
-    quint8 sum = 0;
-    for (qsizetype i = 2; i < packet.size(); ++i) sum ^= quint8(packet[i]);
-    return packet.append(char(sum));
-}
+using testsupport::ReplyPacket;
 
 // ROM 0-29: model 0x0301, firmware 5, ID 7, forward, 115200 bps, 100 µs, limits 150 and -150, 80 C,
 // torque in silence 0, warm up 2.5 s, margins 0.2, slopes 8, punch 13 %.
@@ -170,8 +159,8 @@ TEST_F(ReturnWindowTest, ClearAllEmptiesEveryValueAndLeavesCaptionsAndQueueAlone
     EXPECT_EQ(captionTexts(window), captions);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({3, 5}));
 
-    window->DoSetData(3, reply(1, 3, 0, kRom), 0);
-    window->DoSetData(5, reply(1, 5, 30, kRam30), 30);
+    window->DoSetData(3, ReplyPacket(1, 3, 0, kRom), 0);
+    window->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30);
     QTest::mouseClick(window->ClearBtn, Qt::LeftButton);
     expectAllValuesEmpty(window);
     EXPECT_EQ(captionTexts(window), captions);
@@ -188,15 +177,19 @@ struct DecodeCase {
 
 TEST_F(ReturnWindowTest, RepliesChangeOnlyTheLabelsOfTheirBlock) {
     const std::vector<DecodeCase> cases = {
-        {"ROM 0-29", 3, reply(1, 3, 0, kRom), 0, kRomTexts},
-        {"RAM 30-59", 5, reply(1, 5, 30, kRam30), 30, concat(kRam30Texts, kRam42Texts)},
-        {"RAM 42-59", 9, reply(1, 9, 42, kRam42), 42, kRam42Texts},
-        {"RAM 30-41", 11, reply(1, 11, 30, kRam30.left(12)), 30, kRam30Texts},
-        {"one field by address", 0, reply(1, 0, 30, kRam30.left(2)), 30, {{LabelArray::RAM30, 0, "90deg"}}},
-        {"reply without its data", 5, reply(1, 5, 30, {}), 30, {}},
+        {"ROM 0-29", 3, ReplyPacket(1, 3, 0, kRom), 0, kRomTexts},
+        {"RAM 30-59", 5, ReplyPacket(1, 5, 30, kRam30), 30, concat(kRam30Texts, kRam42Texts)},
+        {"RAM 42-59", 9, ReplyPacket(1, 9, 42, kRam42), 42, kRam42Texts},
+        {"RAM 30-41", 11, ReplyPacket(1, 11, 30, kRam30.left(12)), 30, kRam30Texts},
+        {"one field by address",
+         0,
+         ReplyPacket(1, 0, 30, kRam30.left(2)),
+         30,
+         {{LabelArray::RAM30, 0, "90deg"}}},
+        {"reply without its data", 5, ReplyPacket(1, 5, 30, {}), 30, {}},
         {"reply cut after Goal Time",
          5,
-         reply(1, 5, 30, kRam30.left(4)),
+         ReplyPacket(1, 5, 30, kRam30.left(4)),
          30,
          {{LabelArray::RAM30, 0, "90deg"}, {LabelArray::RAM30, 1, "300ms"}}},
     };
@@ -217,12 +210,12 @@ TEST_F(ReturnWindowTest, EachPositionReplyTakesOneQueuedServoAndAsksForTheNext) 
     window->mRequestAngle = {3, 5};
 
     // A reply to another block leaves the read-back alone.
-    window->DoSetData(5, reply(3, 5, 30, kRam30), 30);
+    window->DoSetData(5, ReplyPacket(3, 5, 30, kRam30), 30);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({3, 5}));
     EXPECT_FALSE(isOpen(Window8::kClassName));
 
     // Servo 7 answers although 3 was asked: the head goes all the same, and servo 5 is asked next.
-    window->DoSetData(9, reply(7, 9, 42, kRam42), 42);
+    window->DoSetData(9, ReplyPacket(7, 9, 42, kRam42), 42);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({5}));
     auto* pose = qobject_cast<Window8*>(app->Windows().Find(Window8::kClassName));
     ASSERT_NE(pose, nullptr);
@@ -234,12 +227,12 @@ TEST_F(ReturnWindowTest, EachPositionReplyTakesOneQueuedServoAndAsksForTheNext) 
 
     // The last queued servo answers: nothing is left to ask for.
     controller->mSid = 99;
-    window->DoSetData(9, reply(5, 9, 42, kRam42), 42);
+    window->DoSetData(9, ReplyPacket(5, 9, 42, kRam42), 42);
     EXPECT_TRUE(window->mRequestAngle.isEmpty());
     EXPECT_EQ(controller->mSid, 99);
 
     // A late reply finds the queue empty and is only shown.
-    window->DoSetData(9, reply(5, 9, 42, kRam42), 42);
+    window->DoSetData(9, ReplyPacket(5, 9, 42, kRam42), 42);
     EXPECT_TRUE(window->mRequestAngle.isEmpty());
     EXPECT_EQ(controller->mSid, 99);
     EXPECT_EQ(app->Windows().Find(Window8::kClassName), pose);
@@ -248,7 +241,7 @@ TEST_F(ReturnWindowTest, EachPositionReplyTakesOneQueuedServoAndAsksForTheNext) 
 TEST_F(ReturnWindowTest, PositionReplyWithoutItsPositionStillMovesTheReadBackOn) {
     Window3* window = Window3::ImplicitInstance();
     window->mRequestAngle = {3, 5};
-    window->DoSetData(9, reply(3, 9, 42, kRam42.left(1)), 42);
+    window->DoSetData(9, ReplyPacket(3, 9, 42, kRam42.left(1)), 42);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({5}));
     EXPECT_TRUE(isOpen(Window8::kClassName));
     auto* controller = qobject_cast<Window2*>(app->Windows().Find(Window2::kClassName));
@@ -260,7 +253,7 @@ TEST_F(ReturnWindowTest, PositionReplyWithoutItsPositionStillMovesTheReadBackOn)
 TEST_F(ReturnWindowTest, ClosingDiscardsValuesAndQueue) {
     QPointer<Window3> first = Window3::ImplicitInstance();
     first->mRequestAngle = {3, 5};
-    first->DoSetData(5, reply(1, 5, 30, kRam30), 30);
+    first->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30);
     closeBox(first);
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(isOpen(Window3::kClassName));
@@ -275,7 +268,7 @@ TEST_F(ReturnWindowTest, ReplyToAClosedWindowOpensANewOneThatShowsIt) {
     first->mRequestAngle = {3, 5};
     closeBox(first);
 
-    app->GetReturn(9, reply(3, 9, 42, kRam42), 42);
+    app->GetReturn(9, ReplyPacket(3, 9, 42, kRam42), 42);
     auto* window = qobject_cast<Window3*>(app->Windows().Find(Window3::kClassName));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -283,7 +276,7 @@ TEST_F(ReturnWindowTest, ReplyToAClosedWindowOpensANewOneThatShowsIt) {
     // The queue went with the old window, so nothing is handed to the pose panel.
     EXPECT_FALSE(isOpen(Window8::kClassName));
 
-    app->GetReturn(5, reply(3, 5, 30, kRam30), 30);
+    app->GetReturn(5, ReplyPacket(3, 5, 30, kRam30), 30);
     expectValues(window, concat(kRam30Texts, kRam42Texts));
 }
 
