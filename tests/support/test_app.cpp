@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
+
+#include "controller/window2.hpp"
 
 namespace testsupport {
 
@@ -25,6 +28,14 @@ void ProcessEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Window2* ConnectedController() {
+    Window2* controller = Window2::ImplicitInstance();
+    controller->DoConnect();
+    controller->ConnectedTimer->stop();
+    controller->ConnectedTimer_Action();
+    return controller->mConnected ? controller : nullptr;
 }
 
 void AppTest::SetUp() {

@@ -15,6 +15,8 @@
 #include "platform/dialogs.hpp"
 #include "platform/portcatalog.hpp"
 
+class Window2;
+
 namespace testsupport {
 
 class TestPortCatalog : public platform::PortCatalog {
@@ -41,6 +43,11 @@ QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes events for the given time (for checking that something does NOT happen).
 void ProcessEventsFor(int ms);
+
+// The Packet Controller (opened when it is not) connected to the catalog's first port at once: its
+// 1.5 s wait before showing the connection is skipped by running that timer's step now. Null when the
+// port does not open.
+Window2* ConnectedController();
 
 class AppTest : public ::testing::Test {
 protected:
