@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <limits>
 
 #include "app/menubar1.hpp"
 #include "controller/packet.hpp"
@@ -136,6 +137,7 @@ TEST_F(PosePanelTest, NewPanelStandsCentredUntickedAndIdleAndHasSentNothing) {
     EXPECT_EQ(w->mvtEF->text(), "300");
     EXPECT_TRUE(w->mvtEF->alignment().testFlag(Qt::AlignRight));
     EXPECT_FALSE(w->mvtEF->isReadOnly());
+    EXPECT_EQ(w->mvtEF->maxLength(), std::numeric_limits<int>::max()) << "no length limit";
     EXPECT_EQ(w->Label1->text(), "mili sec");
     const std::pair<QPushButton*, const char*> buttons[] = {{w->ApplyPB, "Apply"},
                                                             {w->TorquePB[1], "Torque ON"},
