@@ -3,11 +3,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
@@ -115,47 +118,92 @@ TEST_F(ShellTest, MenuCloseAndCloseBoxOfTheControllerEndTheSame) {
 }
 
 TEST_F(ShellTest, PosePanelAndMotionEditorCloseAsAPairEachCloseRunningOnce) {
+    enum class Open { Both, PoseAlone, MotionAlone };
     struct Case {
         const char* name;
-        bool openBoth;
+        Open open;
         bool closePose;
+        bool viaMenu;
     };
     const Case cases[] = {
-        {"both open, close the pose panel", true, true},
-        {"both open, close the motion editor", true, false},
-        {"pose panel alone, close it", false, true},
+        {"both open, close box of the pose panel", Open::Both, true, false},
+        {"both open, close box of the motion editor", Open::Both, false, false},
+        {"both open, File > Close on the pose panel", Open::Both, true, true},
+        {"both open, File > Close on the motion editor", Open::Both, false, true},
+        {"pose panel alone, close box", Open::PoseAlone, true, false},
+        {"pose panel alone, File > Close", Open::PoseAlone, true, true},
+        {"motion editor alone, close box", Open::MotionAlone, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.openBoth) {
-            EXPECT_TRUE(app->_FileOpenLongpacketPOSEMOTION_Action());
-        } else {
-            Window8::ImplicitInstance();
+        switch (c.open) {
+            case Open::Both:
+                EXPECT_TRUE(app->_FileOpenLongpacketPOSEMOTION_Action());
+                break;
+            case Open::PoseAlone:
+                Window8::ImplicitInstance();
+                break;
+            case Open::MotionAlone:
+                Window9::ImplicitInstance();
+                break;
         }
         EXPECT_TRUE(app->PoseMotionOpen);
-        Window8* pose = Window8::ImplicitInstance();
-        QSignalSpy poseClosed(pose, &platform::AppWindow::Closed);
-        // Count the Close events of every motion editor, including one created while the pair closes.
+        EXPECT_FALSE(item("FileOpenLongpacketPOSEMOTION")->isEnabled());
+        // Count the Close events of every window of the pair, including one created while the pair closes.
+        int poseCloses = 0;
         int motionCloses = 0;
         QSet<platform::AppWindow*> hooked;
         auto hook = [&] {
-            platform::AppWindow* motion = open(Window9::kClassName);
-            if (motion && !hooked.contains(motion)) {
-                hooked.insert(motion);
-                QObject::connect(motion, &platform::AppWindow::Closed, [&] { ++motionCloses; });
+            for (auto [className, count] : {std::pair(Window8::kClassName, &poseCloses),
+                                            std::pair(Window9::kClassName, &motionCloses)}) {
+                platform::AppWindow* window = open(className);
+                if (window && !hooked.contains(window)) {
+                    hooked.insert(window);
+                    QObject::connect(window, &platform::AppWindow::Closed, [count] { ++*count; });
+                }
             }
         };
         hook();
         QMetaObject::Connection counter =
             QObject::connect(&app->Windows(), &platform::WindowRegistry::Changed, hook);
-        closeBox(c.closePose ? static_cast<platform::AppWindow*>(pose) : open(Window9::kClassName));
+        platform::AppWindow* closing = open(c.closePose ? Window8::kClassName : Window9::kClassName);
+        if (c.viaMenu) {
+            ASSERT_TRUE(bringToFront(closing));
+            EXPECT_TRUE(item("FileClose")->isEnabled());
+            item("FileClose")->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            closeBox(closing);
+        }
         QObject::disconnect(counter);
-        EXPECT_EQ(poseClosed.count(), 1);
+        EXPECT_EQ(poseCloses, 1);
         EXPECT_EQ(motionCloses, 1);
         EXPECT_EQ(open(Window8::kClassName), nullptr);
         EXPECT_EQ(open(Window9::kClassName), nullptr);
         EXPECT_FALSE(app->PoseMotionOpen);
+        EXPECT_TRUE(item("FileOpenLongpacketPOSEMOTION")->isEnabled());
     }
+}
+
+TEST_F(ShellTest, ReopeningThePairGivesANewPosePanelInItsInitialState) {
+    app->_FileOpenLongpacketPOSEMOTION_Action();
+    Window8* pose = Window8::ImplicitInstance();
+    pose->ServoCB[4]->setChecked(true);
+    pose->ServoSL[4]->setValue(200);
+    pose->AutoApply->setChecked(true);
+    pose->mvtEF->setText("50");
+    closeBox(pose);
+
+    item("FileOpenLongpacketPOSEMOTION")->trigger();
+    ASSERT_NE(open(Window9::kClassName), nullptr);
+    auto* again = qobject_cast<Window8*>(open(Window8::kClassName));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(app->PoseMotionOpen);
+    EXPECT_FALSE(again->ServoCB[4]->isChecked());
+    EXPECT_EQ(again->ServoSL[4]->value(), 150);
+    EXPECT_EQ(again->ServoLV[4]->text(), "0");
+    EXPECT_FALSE(again->AutoApply->isChecked());
+    EXPECT_EQ(again->mvtEF->text(), "300");
 }
 
 TEST_F(ShellTest, EveryWindowsContentAreaHasItsSize) {
@@ -308,6 +356,9 @@ TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
 }
 
 TEST_F(ShellTest, PosePanelInFrontEnablesCloseAndCloseEndsThePair) {
+    // The controller in front first: its name must not stay on the item.
+    ASSERT_TRUE(bringToFront(Window2::ImplicitInstance()));
+    ASSERT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketController Window"));
     app->_FileOpenLongpacketPOSEMOTION_Action();
     ASSERT_TRUE(bringToFront(Window8::ImplicitInstance()));
     EXPECT_TRUE(item("FileClose")->isEnabled());

@@ -1,8 +1,15 @@
-// The position read-back chain over the virtual servo bus: each flag-9 reply takes one servo off the
-// Return window's queue and the next queued servo is asked, until the queue is empty.
+// The pose panel end to end over the virtual servo bus: "Apply" moves the servos, and the position
+// read-back chain, in which each flag-9 reply takes one servo off the Return window's queue, sets its row
+// and asks the next queued servo, until the queue is empty.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QTimer>
 
 #include "controller/packet.hpp"
@@ -21,17 +28,11 @@ class ReadBackTest : public testsupport::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        for (quint8 id : {1, 2, 3}) {
-            // Present position id x 10 degrees.
-            const qint16 tenths = static_cast<qint16>(id * 100);
-            bus.AddServo(id).setMemory(42, QByteArray(reinterpret_cast<const char*>(&tenths), 2));
-        }
+        // Present position id x 10 degrees.
+        for (quint8 id : {1, 2, 3}) setPosition(id, static_cast<qint16>(id * 100));
         catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = Window2::ImplicitInstance();
-        controller->DoConnect();
-        controller->ConnectedTimer->stop();
-        controller->ConnectedTimer_Action();
-        ASSERT_TRUE(controller->mConnected);
+        controller = testsupport::ConnectedController();
+        ASSERT_NE(controller, nullptr);
         bus.ClearLog();
     }
 
@@ -44,6 +45,36 @@ protected:
     }
 
     QList<qint32>& queue() { return Window3::ImplicitInstance()->mRequestAngle; }
+
+    // Present position in tenths of a degree, as the servo reports it.
+    void setPosition(quint8 id, qint16 tenths) {
+        testsupport::VirtualServo* servo = bus.Servo(id);
+        if (!servo) servo = &bus.AddServo(id);
+        servo->setMemory(42, QByteArray(reinterpret_cast<const char*>(&tenths), 2));
+    }
+
+    QList<int> sliders(const Window8* pose) {
+        QList<int> values;
+        for (const QSlider* slider : pose->ServoSL) values.append(slider->value());
+        return values;
+    }
+
+    // Presses "Read Pose" and waits until the queue is empty and no request is pending.
+    bool readPose(Window8* pose) {
+        QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+        return WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; });
+    }
+
+    // A torque-off packet for servo 1 sent by the Packet Controller now: it arrives after whatever was
+    // sent before it.
+    QList<QByteArray> packetsUpToProbe() {
+        const QByteArray probe = testsupport::Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25});
+        controller->DoSend(probe);
+        EXPECT_TRUE(WaitFor([&] { return !bus.Packets().isEmpty() && bus.Packets().last() == probe; }));
+        QList<QByteArray> packets = bus.Packets();
+        if (!packets.isEmpty()) packets.removeLast();
+        return packets;
+    }
 
     testsupport::VirtualServoBus bus;
     Window2* controller = nullptr;
@@ -66,7 +97,7 @@ TEST_F(ReadBackTest, SilentServoLeavesTheChainWaitingWithItsIdAtTheHead) {
     queue() = {2, 3};
     Window8::ImplicitInstance()->DoReadAngle(0, 0);
     ASSERT_TRUE(bus.WaitForPackets(1));
-    testsupport::ProcessEventsFor(100);
+    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
     EXPECT_EQ(queue(), QList<qint32>({2, 3}));
     EXPECT_EQ(controller->mRequest, 9);
     EXPECT_EQ(bus.Packets().size(), 1);
@@ -80,7 +111,7 @@ TEST_F(ReadBackTest, ClosingTheReturnWindowMidChainDropsTheQueue) {
     Window3::ImplicitInstance()->close();
     // The reply to the first request lands in a new Return window whose queue is empty: the chain ends.
     ASSERT_TRUE(WaitFor([&] { return controller->mRequest == 0; }));
-    testsupport::ProcessEventsFor(100);
+    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
     EXPECT_EQ(bus.Packets().size(), 1);
     EXPECT_TRUE(queue().isEmpty());
 }
@@ -89,8 +120,7 @@ TEST_F(ReadBackTest, ClosingTheReturnWindowMidChainDropsTheQueue) {
 // behind the one that moved the chain on is dropped with the flush, not taken for the next answer.
 TEST_F(ReadBackTest, RepliesReceivedWithTheOneThatMovesTheChainOnAreDropped) {
     auto replyOf = [&](quint8 id) {
-        return controller::WithCheckSum(testsupport::Bytes({0xFD, 0xDF, id, 0x00, 42, 18, 0x01}) +
-                                        bus.Servo(id)->memory().mid(42, 18) + '\0');
+        return testsupport::ReplyPacket(id, 0x00, 42, bus.Servo(id)->memory().mid(42, 18));
     };
     const qint16 temperature = 77;
     bus.Servo(2)->setMemory(50, QByteArray(reinterpret_cast<const char*>(&temperature), 2));
@@ -108,6 +138,137 @@ TEST_F(ReadBackTest, RepliesReceivedWithTheOneThatMovesTheChainOnAreDropped) {
     QStringList expected;
     for (const viewer::LabelText& t : viewer::DecodeReply(9, replyOf(2), 42)) expected.append(t.text);
     EXPECT_EQ(shown, expected);
+}
+
+TEST_F(ReadBackTest, ApplyPutsTheMoveOnTheLineAndTheServosTakeTheGoal) {
+    Window8* pose = Window8::ImplicitInstance();
+    for (const auto& [row, value] : {std::pair(0, 160), std::pair(2, 140)}) {
+        pose->ServoCB[row]->setChecked(true);
+        pose->ServoSL[row]->setValue(value);
+    }
+    pose->ServoSL[1]->setValue(200);
+    pose->mvtEF->setText("500");
+    const qint16 untouched = bus.Servo(2)->word(0x1E);
+    QTest::mouseClick(pose->ApplyPB, Qt::LeftButton);
+    ASSERT_TRUE(bus.WaitForPackets(1));
+    EXPECT_EQ(bus.Servo(1)->word(0x1E), 100);
+    EXPECT_EQ(bus.Servo(1)->word(0x20), 50);
+    EXPECT_EQ(bus.Servo(3)->word(0x1E), -100);
+    EXPECT_EQ(bus.Servo(3)->word(0x20), 50);
+    EXPECT_EQ(bus.Servo(2)->word(0x1E), untouched);
+    EXPECT_EQ(controller->mRequest, 0) << "a move asks for no reply";
+}
+
+TEST_F(ReadBackTest, ReadPoseAsksTheTickedServosOneAfterAnotherAndSetsTheirRows) {
+    // Each reply 20 ms late: a request that waits for the answer before it comes that much after the last.
+    constexpr int kReplyDelayMs = 20;
+    bus.DelayReplies(kReplyDelayMs);
+    struct Round {
+        const char* what;
+        qint16 tenths3, tenths7, tenths20;
+        int slider3, slider7, slider20;
+    };
+    const Round rounds[] = {
+        {"-0.5 deg is -1, 151 deg is out of range, 150.9 deg is 150", -5, 1510, 1509, 149, 123, 300},
+        {"-150 deg is the bottom, -150.1 deg out of range, 0 the centre", -1500, -1501, 0, 0, 123, 150},
+    };
+    Window8* pose = Window8::ImplicitInstance();
+    for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.what);
+        for (QSlider* slider : pose->ServoSL) slider->setValue(123);
+        setPosition(3, r.tenths3);
+        setPosition(7, r.tenths7);
+        setPosition(20, r.tenths20);
+        bus.ClearLog();
+        ASSERT_TRUE(readPose(pose));
+
+        EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(3), request(7), request(20)}));
+        const QList<testsupport::VirtualServoBus::Packet> log = bus.Log();
+        for (qsizetype i = 1; i < log.size(); ++i) {
+            EXPECT_GE(log[i].msecs - log[i - 1].msecs, kReplyDelayMs) << "request " << i;
+        }
+        QList<int> expected(Window8::kRows, 123);
+        expected[2] = r.slider3;
+        expected[6] = r.slider7;
+        expected[19] = r.slider20;
+        EXPECT_EQ(sliders(pose), expected);
+        EXPECT_EQ(pose->ServoLV[2]->text(), QString::number(r.slider3 - 150));
+        EXPECT_EQ(pose->ServoLV[19]->text(), QString::number(r.slider20 - 150));
+        EXPECT_EQ(app->Windows().Find(Window8::kClassName), pose);
+        EXPECT_EQ(controller->ServoIdCB->currentText(), "20");
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+TEST_F(ReadBackTest, ASilentServoStallsTheChainUntilItsAnswerComes) {
+    setPosition(3, 300);
+    setPosition(20, -300);
+    Window8* pose = Window8::ImplicitInstance();
+    for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
+    QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return bus.Packets().size() == 2 && queue().size() == 2; }));
+    EXPECT_EQ(queue(), QList<qint32>({7, 20}));
+    EXPECT_EQ(controller->mRequest, 9);
+    EXPECT_EQ(pose->ServoSL[2]->value(), 180);
+    EXPECT_EQ(pose->ServoSL[19]->value(), 150);
+    EXPECT_EQ(packetsUpToProbe(), QList<QByteArray>({request(3), request(7)})) << "the chain went past 7";
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+
+    // The servo turns up: the Packet Controller's "Request", left on it, resumes the chain.
+    bus.ClearLog();
+    setPosition(7, 50);
+    QTest::mouseClick(controller->ShortPB07, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(7), request(20)}));
+    EXPECT_EQ(pose->ServoSL[6]->value(), 155);
+    EXPECT_EQ(pose->ServoSL[19]->value(), 120);
+}
+
+TEST_F(ReadBackTest, APanelClosedMidChainComesBackWithTheNextAnswer) {
+    QPointer<Window8> first = Window8::ImplicitInstance();
+    for (int row : {0, 1, 2, 9}) first->ServoCB[row]->setChecked(true);
+    first->ServoSL[9]->setValue(250);
+    first->AutoApply->setChecked(true);
+    first->mvtEF->setText("40");
+    setPosition(10, 900);
+    QTest::mouseClick(first->ReadAnglePB, Qt::LeftButton);
+    // Closed before the first answer can be read: no event has been handled since the request.
+    first->close();
+    EXPECT_FALSE(app->PoseMotionOpen);
+
+    ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+    EXPECT_TRUE(first.isNull());
+    auto* again = static_cast<Window8*>(app->Windows().Find(Window8::kClassName));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(app->PoseMotionOpen);
+    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(1), request(2), request(3), request(10)}));
+    // The rows the replies set; the rest, the ticks, "Auto" and the move time as in any new panel.
+    QList<int> expected(Window8::kRows, 150);
+    expected[0] = 160;
+    expected[1] = 170;
+    expected[2] = 180;
+    expected[9] = 240;
+    EXPECT_EQ(sliders(again), expected);
+    for (const QCheckBox* box : again->ServoCB) EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(again->AutoApply->isChecked());
+    EXPECT_EQ(again->mvtEF->text(), "300");
+    EXPECT_FALSE(again->Timer1->isActive());
+}
+
+TEST_F(ReadBackTest, ReadPoseWithNoRowTickedSendsNothingAndOpensTheReturnWindow) {
+    for (bool returnOpen : {false, true}) {
+        SCOPED_TRACE(returnOpen ? "a chain running" : "no Return window");
+        bus.ClearLog();
+        if (returnOpen) queue() = {2, 3};
+        ASSERT_EQ(app->Windows().Find(Window3::kClassName) != nullptr, returnOpen);
+        Window8* pose = Window8::ImplicitInstance();
+        QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+        ASSERT_NE(app->Windows().Find(Window3::kClassName), nullptr);
+        EXPECT_TRUE(queue().isEmpty());
+        EXPECT_EQ(packetsUpToProbe(), QList<QByteArray>());
+        EXPECT_EQ(controller->mRequest, 0);
+    }
 }
 
 }  // namespace
