@@ -124,6 +124,8 @@ void App::ReadAngle(qint32 id, qint32 angle) {
 
 void App::CloseMotionEditor() { Window9::ImplicitInstance()->close(); }
 
+void App::WritePose() { Window9::ImplicitInstance()->DoReadPose(); }
+
 void App::RefreshMenus() {
     auto* front = qobject_cast<platform::AppWindow*>(QApplication::activeWindow());
     mMenuBar->ResetFileItems(front);

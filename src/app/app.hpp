@@ -38,6 +38,7 @@ public:
     void GetReturn(qint32 flag, const QByteArray& packet, qint32 address) override;
     void ReadAngle(qint32 id, qint32 angle) override;
     void CloseMotionEditor() override;
+    void WritePose() override;
 
 private:
     // Puts the Packet Controller's client area 3 pixels right of the Packet Maker's, tops aligned.

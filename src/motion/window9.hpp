@@ -1,8 +1,21 @@
 #pragma once
 
-// The "Long packet MOTION" window: the motion editor. It closes together with the pose panel.
+// The "Long packet MOTION" window: the motion editor. A list of script documents on the left, the script
+// text on the right, buttons that take torque and pose lines from the pose panel and put a pose line back
+// on it, and the playback of a script as timed long packets. It closes together with the pose panel.
 
+#include <QList>
+#include <array>
+
+#include "motion/script.hpp"
 #include "platform/appwindow.hpp"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
 
 class Window9 : public platform::AppWindow {
     Q_OBJECT
@@ -12,11 +25,57 @@ public:
 
     Window9();
 
+    // Index 1 "ON", index 0 "OFF": the index is the torque mode.
+    std::array<QPushButton*, 2> TorquePB{};
+    QPushButton* PosePB = nullptr;
+    QPlainTextEdit* mEF = nullptr;
+    QPushButton* StartPB = nullptr;
+    // The start delay of a playback, then its step: one shot per arming.
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QPushButton* PosePB1 = nullptr;
+    QLabel* TrqLv = nullptr;
+    QListWidget* flb = nullptr;
+    QLabel* TrqLv1 = nullptr;
+    QToolButton* BevelButton2 = nullptr;
+    QToolButton* BevelButton1 = nullptr;
+    QToolButton* SaveBB = nullptr;
+    QLabel* filenamelv = nullptr;
+
+    // The playback queue, front first: what "Start" parsed and the steps have not sent yet. Always whole
+    // entries: "Start" builds a new queue completely before it replaces this one.
+    QList<motion::QueueEntry> mQueue;
+
+    // Event handlers; a handler of a control array takes the member's index. Public so tests can run the
+    // timers' handlers directly.
+    void TorquePB_Action(int index);
+    void PosePB_Action();
+    void StartPB_Action();
+    void Timer1_Action();
+    void Timer2_Action();
+    void PosePB1_Action();
+    void flb_Change();
+
     void RunOpenEvents() override;
     void Event_EnableMenuItems() override;
     bool _FileClose_Action();
     bool _FileSave_Action();
 
+    // Writes a Move line of the pose panel's ticked rows and move time in place of mEF's selection.
+    void DoReadPose();
+    // Appends a new untitled document and selects it.
+    void MakeNewData();
+
 protected:
     void Event_Close() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void Event_Open();
+    // mEF keeps its left and top and follows the right edge and the bottom edge (20 pixels above it).
+    void FollowResize();
+    // Selects a script line, from its first character for its length, as far as the present text holds
+    // it, and scrolls so that about four lines stand above it.
+    void HighlightLine(qsizetype line, qsizetype length);
 };

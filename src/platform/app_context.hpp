@@ -52,6 +52,9 @@ public:
     virtual void ReadAngle(qint32 id, qint32 angle) = 0;
     // From the pose panel to the motion editor (created when it is not open, and so closed at once).
     virtual void CloseMotionEditor() = 0;
+    // From the pose panel's "Write Pose" to the motion editor (created when it is not open): a Move line
+    // of the pose in place of the editor's selection.
+    virtual void WritePose() = 0;
 
 protected:
     // Ends every window while the derived context can still serve their destruction.

@@ -29,14 +29,6 @@ constexpr int kCentre = 150;
 // Row i stands in column i / 12 (320 pixels apart), at 35 pixels a row from 70 down.
 QPoint rowOrigin(int row) { return {320 * (row / 12), 70 + 35 * (row % 12)}; }
 
-motion::PoseRows rowsOf(const Window8& window) {
-    motion::PoseRows rows;
-    for (int i = 0; i < Window8::kRows; ++i) {
-        rows[i] = {window.ServoCB[i]->isChecked(), window.ServoSL[i]->value()};
-    }
-    return rows;
-}
-
 }  // namespace
 
 Window8* Window8::ImplicitInstance() { return context().Windows().Instance<Window8>(); }
@@ -173,13 +165,13 @@ void Window8::TorquePB_Action(int index) { TorqueON(index); }
 
 void Window8::MoveServo() {
     const quint16 time = controller::GoalTime(platform::Val(mvtEF->text()));
-    const motion::PoseRows rows = rowsOf(*this);
+    const motion::PoseRows rows = Rows();
     if (motion::TickedRows(rows).none()) return;
     Window2::ImplicitInstance()->DoSend(controller::LongMovePacket(motion::RowAngles(rows), time));
 }
 
 void Window8::TorqueON(qint32 mode) {
-    const controller::ServoSet servos = motion::TickedRows(rowsOf(*this));
+    const controller::ServoSet servos = motion::TickedRows(Rows());
     if (servos.none()) return;
     Window2::ImplicitInstance()->DoSend(controller::LongTorquePacket(servos, platform::LowByte(mode)));
 }
@@ -209,4 +201,19 @@ void Window8::DoReadAngle(qint32 id, qint32 angle) {
 
 void Window8::SetServoValue(qint32 id, qint32 angle) { ServoSL[id - 1]->setValue(angle + kCentre); }
 
-void Window8::SetMovePB_Action() {}
+motion::PoseRows Window8::Rows() const {
+    motion::PoseRows rows;
+    for (int i = 0; i < kRows; ++i) rows[i] = {ServoCB[i]->isChecked(), ServoSL[i]->value()};
+    return rows;
+}
+
+void Window8::ApplyPose(const motion::PoseApply& pose) {
+    for (int i = 0; i < kRows; ++i) {
+        // Ticked first, so the slider's change arms the automatic apply.
+        ServoCB[i]->setChecked(pose[i].has_value());
+        if (pose[i]) ServoSL[i]->setValue(*pose[i]);
+    }
+}
+
+// The motion editor lies above this window: it is reached through the context.
+void Window8::SetMovePB_Action() { context().WritePose(); }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 
+#include "motion/script.hpp"
 #include "platform/appwindow.hpp"
 
 class QCheckBox;
@@ -73,6 +74,12 @@ public:
     // next queued servo. (0, 0) starts the chain.
     void DoReadAngle(qint32 id, qint32 angle);
     void SetServoValue(qint32 id, qint32 angle);
+
+    // The rows' ticks and slider values, row 0 first.
+    motion::PoseRows Rows() const;
+    // Ticks each row that has a value and sets its slider to it (held in the slider's range), and unticks
+    // the others, leaving their sliders; from row 0 up, each slider change handled as a user's would be.
+    void ApplyPose(const motion::PoseApply& pose);
 
 protected:
     void Event_Close() override;
