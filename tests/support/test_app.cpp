@@ -3,6 +3,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "controller/window2.hpp"
+#include "platform/serialport.hpp"
 
 namespace testsupport {
 
@@ -25,6 +31,18 @@ void ProcessEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Window2* ConnectedController() {
+    Window2* controller = Window2::ImplicitInstance();
+    QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);
+    if (!controller->MySerial->IsOpen()) {
+        ADD_FAILURE() << "the Packet Controller's port did not open";
+        return nullptr;
+    }
+    controller->ConnectedTimer->stop();
+    controller->ConnectedTimer_Action();
+    return controller;
 }
 
 void AppTest::SetUp() {

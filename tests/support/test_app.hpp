@@ -15,6 +15,8 @@
 #include "platform/dialogs.hpp"
 #include "platform/portcatalog.hpp"
 
+class Window2;
+
 namespace testsupport {
 
 class TestPortCatalog : public platform::PortCatalog {
@@ -41,6 +43,11 @@ QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes events for the given time (for checking that something does NOT happen).
 void ProcessEventsFor(int ms);
+
+// The Packet Controller, opened and connected to the port chosen in it as "Connect" does, without waiting
+// out the 1.5 s before it shows itself connected (that wait has a test of its own). nullptr, with a test
+// failure, when the port does not open.
+Window2* ConnectedController();
 
 class AppTest : public ::testing::Test {
 protected:

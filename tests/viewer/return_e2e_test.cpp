@@ -68,11 +68,8 @@ protected:
                                                     "01"));
         servo.setMemory(42, word(-15) + word(12) + word(5) + word(200) + word(35) + word(745));
         catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = Window2::ImplicitInstance();
-        QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);
-        controller->ConnectedTimer->stop();
-        controller->ConnectedTimer_Action();
-        ASSERT_TRUE(controller->mConnected);
+        controller = testsupport::ConnectedController();
+        ASSERT_NE(controller, nullptr);
     }
 
     void request(int row) {
