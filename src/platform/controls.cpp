@@ -14,11 +14,11 @@
 
 namespace platform {
 
-QFont ControlFont() {
+QFont ControlFont(int points) {
     QFont font = QApplication::font();
-    // The layouts were drawn for an 11-point face at 72 dpi, i.e. 11 pixels; a pixel size keeps
-    // the texts inside their fixed boxes whatever the screen's dpi.
-    font.setPixelSize(11);
+    // The layouts were drawn at 72 dpi, where a point is a pixel; a pixel size keeps the texts inside
+    // their fixed boxes whatever the screen's dpi.
+    font.setPixelSize(points);
     return font;
 }
 
@@ -37,6 +37,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const char* te
     label->setPalette(black);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setText(QString::fromUtf8(text));
+    return label;
+}
+
+QLabel* MakeMultiLineLabel(QWidget* parent, const char* name, QRect place, const QStringList& lines,
+                           Qt::Alignment alignment, QPoint containerOrigin) {
+    QLabel* label = MakeLabel(parent, name, place, "", alignment, containerOrigin);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setText(lines.join(u'\n'));
     return label;
 }
 

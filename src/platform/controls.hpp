@@ -20,8 +20,9 @@ class QWidget;
 
 namespace platform {
 
-// The font of every control that shows text: the system face at the size the layouts were drawn for.
-QFont ControlFont();
+// The font of every control that shows text: the system face at the size the layouts were drawn for, in
+// points at 72 dpi (so in pixels), 11 unless a layout asks for another.
+QFont ControlFont(int points = 11);
 
 // Places a control at a position given in the window's content coordinates when its parent is a
 // container that itself stands at `containerOrigin` in the content area.
@@ -39,6 +40,9 @@ W* Placed(W* control, const char* name, QRect place, QPoint containerOrigin = {}
 // A single-line, plain-text, black label, not selectable.
 QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const char* text, Qt::Alignment alignment,
                   QPoint containerOrigin = {});
+// A plain-text label of several lines, set from the top of its box.
+QLabel* MakeMultiLineLabel(QWidget* parent, const char* name, QRect place, const QStringList& lines,
+                           Qt::Alignment alignment, QPoint containerOrigin = {});
 // A push button that is neither the default nor the cancel button.
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect place, const char* caption,
                         QPoint containerOrigin = {});

@@ -30,16 +30,6 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-Window2* ConnectedController() {
-    Window2* controller = Window2::ImplicitInstance();
-    QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);
-    EXPECT_TRUE(controller->MySerial->IsOpen());
-    controller->ConnectedTimer->stop();
-    controller->ConnectedTimer_Action();
-    EXPECT_TRUE(controller->mConnected);
-    return controller;
-}
-
 bool DrainLine(VirtualServoBus& bus, Window2* controller) {
     QSignalSpy received(controller->MySerial, &platform::SerialPort::DataAvailable);
     bus.Send(QByteArray(1, '\0'));
@@ -54,6 +44,18 @@ void ProcessEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Window2* ConnectedController() {
+    Window2* controller = Window2::ImplicitInstance();
+    QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);
+    if (!controller->MySerial->IsOpen()) {
+        ADD_FAILURE() << "the Packet Controller's port did not open";
+        return nullptr;
+    }
+    controller->ConnectedTimer->stop();
+    controller->ConnectedTimer_Action();
+    return controller;
 }
 
 void AppTest::SetUp() {

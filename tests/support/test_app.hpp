@@ -70,10 +70,6 @@ private:
     }
 };
 
-// The Packet Controller (created when it is not open) connected to the catalog's first port, without
-// waiting out the 1.5 s before the switch to the connected state: that wait has a test of its own.
-Window2* ConnectedController();
-
 class VirtualServoBus;
 // A probe for tests that show that nothing happened: sends one noise byte down the line and waits until the
 // Packet Controller has received it and its reply timer has looked at it. The line keeps its order, so
@@ -87,6 +83,11 @@ QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes events for the given time (for checking that something does NOT happen).
 void ProcessEventsFor(int ms);
+
+// The Packet Controller, opened and connected to the port chosen in it as "Connect" does, without waiting
+// out the 1.5 s before it shows itself connected (that wait has a test of its own). nullptr, with a test
+// failure, when the port does not open.
+Window2* ConnectedController();
 
 class AppTest : public ::testing::Test {
 protected:
