@@ -18,7 +18,6 @@
 
 #include "motion/window9.hpp"
 #include "platform/text.hpp"
-#include "support/bus_connection.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
 

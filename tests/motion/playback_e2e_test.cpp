@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "motion/window9.hpp"
-#include "support/bus_connection.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
 

@@ -24,7 +24,6 @@
 #include "controller/packet.hpp"
 #include "controller/window2.hpp"
 #include "pose/window8.hpp"
-#include "support/bus_connection.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
 

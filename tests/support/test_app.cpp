@@ -30,6 +30,11 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus) {
+    catalog.ports = {{"virtual", bus.PortPath()}};
+    return ConnectedController();
+}
+
 bool DrainLine(VirtualServoBus& bus, Window2* controller) {
     QSignalSpy received(controller->MySerial, &platform::SerialPort::DataAvailable);
     bus.Send(QByteArray(1, '\0'));

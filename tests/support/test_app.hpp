@@ -88,6 +88,8 @@ void ProcessEventsFor(int ms);
 // out the 1.5 s before it shows itself connected (that wait has a test of its own). nullptr, with a test
 // failure, when the port does not open.
 Window2* ConnectedController();
+// The same on the bus's port, which becomes the catalog's only port.
+Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus);
 
 class AppTest : public ::testing::Test {
 protected:
