@@ -60,7 +60,7 @@ protected:
         Window3::ImplicitInstance()->ClearBtn_Action();
         w->RequestPM->setCurrentIndex(row);
         QTest::mouseClick(w->ShortPB07, Qt::LeftButton);
-        return WaitFor([&] { return w->mRequest == 0; }, 2000);
+        return WaitFor([&] { return w->mRequest == 0; });
     }
 
     // Label texts of the Return window by (array, index); empty labels left out.
@@ -109,7 +109,7 @@ TEST_F(Window2BusTest, ConnectAndDisconnectSwitchTheWindowOneAndAHalfSecondsLate
     EXPECT_TRUE(w->MySerial->IsOpen());
     EXPECT_EQ(w->ConnectBtn->text(), "Connect");
     EXPECT_FALSE(w->PagePanel1->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return w->ConnectBtn->text() == "Disconnect"; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return w->ConnectBtn->text() == "Disconnect"; }));
     EXPECT_GE(clock.elapsed(), 1450);
     EXPECT_TRUE(w->mConnected);
     EXPECT_TRUE(w->PagePanel1->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(Window2BusTest, ConnectAndDisconnectSwitchTheWindowOneAndAHalfSecondsLate
     QTest::mouseClick(w->ConnectBtn, Qt::LeftButton);  // pressed twice: closed once, when the timer fires
     EXPECT_TRUE(w->MySerial->IsOpen());
     EXPECT_TRUE(w->PagePanel1->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return w->ConnectBtn->text() == "Connect"; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return w->ConnectBtn->text() == "Connect"; }));
     EXPECT_GE(clock.elapsed(), 1450);
     EXPECT_FALSE(w->mConnected);
     EXPECT_FALSE(w->MySerial->IsOpen());
@@ -134,7 +134,7 @@ TEST_F(Window2BusTest, ASecondConnectWhileOpeningKeepsThePortAndReportsNothing) 
     QTest::mouseClick(w->ConnectBtn, Qt::LeftButton);
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_TRUE(w->MySerial->IsOpen());
-    ASSERT_TRUE(WaitFor([&] { return w->mConnected; }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return w->mConnected; }));
     EXPECT_EQ(w->ConnectBtn->text(), "Disconnect");
 
     // The line works.
@@ -188,11 +188,11 @@ TEST_F(Window2BusTest, AHangUpReturnsToDisconnectedAndTheProgramKeepsRunning) {
         Window2* w = Window2::ImplicitInstance();
         QTest::mouseClick(w->ConnectBtn, Qt::LeftButton);
         if (waitConnected) {
-            ASSERT_TRUE(WaitFor([&] { return w->mConnected; }, 3000));
+            ASSERT_TRUE(WaitFor([&] { return w->mConnected; }));
         }
 
         bus->HangUp();
-        ASSERT_TRUE(WaitFor([&] { return !w->MySerial->IsOpen(); }, 1000));
+        ASSERT_TRUE(WaitFor([&] { return !w->MySerial->IsOpen(); }));
         EXPECT_EQ(w->ConnectBtn->text(), "Connect");
         EXPECT_FALSE(w->mConnected);
         EXPECT_FALSE(w->PagePanel1->isEnabled());
@@ -200,7 +200,7 @@ TEST_F(Window2BusTest, AHangUpReturnsToDisconnectedAndTheProgramKeepsRunning) {
 
         bool fired = false;
         QTimer::singleShot(20, [&] { fired = true; });
-        EXPECT_TRUE(WaitFor([&] { return fired; }, 1000)) << "the event loop is stuck";
+        EXPECT_TRUE(WaitFor([&] { return fired; })) << "the event loop is stuck";
         EXPECT_EQ(w->ConnectBtn->text(), "Connect");
         EXPECT_TRUE(dialogs->messages.isEmpty());
 
@@ -479,7 +479,7 @@ TEST_F(Window2BusTest, ACorruptedReplyIsIgnoredAndTheNextGoodOneCounts) {
 
     // A good reply behind the bad one, without a flush in between, still gets through.
     bus->Send(testsupport::ReplyPacket(1, 0x00, 30, servo.memory().mid(30, 30)));
-    ASSERT_TRUE(WaitFor([&] { return w->mRequest == 0; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return w->mRequest == 0; }));
     EXPECT_EQ(returnLabels(), expectedLabels(5, servo.memory(), 1, 30, 30));
 
     // And a fresh request after another corrupted reply.
@@ -501,7 +501,7 @@ TEST_F(Window2BusTest, AReplyWithoutARequestIsHandedOverWithFlagZero) {
     Window3::ImplicitInstance()->ClearBtn_Action();
     w->PacketEF->setText("FA AF 01 0F 1E 02 00 00");
     QTest::mouseClick(w->ShortPB08, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !returnLabels().empty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !returnLabels().empty(); }));
     EXPECT_EQ(returnLabels(), expectedLabels(0, servo.memory(), 1, 30, 2));
     EXPECT_EQ(w->mRequest, 0);
 }

@@ -319,7 +319,7 @@ TEST_F(Window2Test, ChoosingARowTargetsItAtOnceAndTheLaterStepAgreesWithTheText)
 
     // The timer itself fires once, 200 ms on.
     w->ServoIdCB->setCurrentIndex(6);
-    EXPECT_TRUE(WaitFor([&] { return !w->IDChangeTimer->isActive(); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return !w->IDChangeTimer->isActive(); }));
     EXPECT_EQ(w->mSid, 7);
 }
 

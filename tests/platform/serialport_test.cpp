@@ -142,7 +142,7 @@ TEST_F(SerialPortTest, HangUpClosesOnceAndLeavesTheLoopIdle) {
     QSignalSpy lost(&port, &platform::SerialPort::Lost);
     QSignalSpy data(&port, &platform::SerialPort::DataAvailable);
     bus.HangUp();
-    ASSERT_TRUE(WaitFor([&] { return lost.count() > 0; }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return lost.count() > 0; }));
     EXPECT_FALSE(port.IsOpen());
 
     // A descriptor that keeps firing would wake the loop without end and burn the CPU.

@@ -51,12 +51,12 @@ protected:
         const qsizetype before = bus.Raw().size();
         port.Write(bytes);
         port.XmitWait();
-        ASSERT_TRUE(WaitFor([&] { return bus.Raw().size() >= before + bytes.size(); }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return bus.Raw().size() >= before + bytes.size(); }));
     }
 
     // The next `size` received bytes, consumed.
     QByteArray receive(qsizetype size) {
-        if (!WaitFor([&] { return port.LookAhead().size() >= size; }, 2000)) {
+        if (!WaitFor([&] { return port.LookAhead().size() >= size; })) {
             ADD_FAILURE() << "received only " << port.LookAhead().toHex(' ').constData();
         }
         const QByteArray bytes = port.LookAhead().left(size);
@@ -68,7 +68,7 @@ protected:
     QByteArray receivedBeforeProbe() {
         send(ItemRequest(kProbeId, 4, 1));
         const QByteArray probeReply = WithSum(Bytes({0xFD, 0xDF, kProbeId, 0, 4, 1, 1, kProbeId, 0}));
-        if (!WaitFor([&] { return port.LookAhead().endsWith(probeReply); }, 2000)) {
+        if (!WaitFor([&] { return port.LookAhead().endsWith(probeReply); })) {
             ADD_FAILURE() << "no probe reply in " << port.LookAhead().toHex(' ').constData();
             return port.LookAhead();
         }
@@ -249,7 +249,7 @@ TEST_F(BusTest, ANoiseFloodRunsBetweenTheRepliesWithoutAHeaderByte) {
     bus.StartNoiseFlood(5);
     ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 500; }, 5000));
     send(Request(1, 0x07));
-    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().contains(clean); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().contains(clean); }));
     ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 1500; }, 5000));
     bus.StopNoiseFlood();
     const QByteArray received = port.LookAhead();

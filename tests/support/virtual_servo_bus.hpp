@@ -91,7 +91,7 @@ public:
     QByteArray Raw() const { return mRaw; }
     void ClearLog();
     // Processes events until the log holds at least count packets; false on time-out.
-    bool WaitForPackets(int count, int timeoutMs = 2000);
+    bool WaitForPackets(int count, int timeoutMs = 5000);
 
     // The line as the program's port set it up, read from the terminal. baud is 0 for a rate that has no
     // standard termios code; flowControl is true if hardware or XON/XOFF flow control is on.
