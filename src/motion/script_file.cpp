@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace motion {
 
@@ -19,6 +20,16 @@ QString SaveError(const QString& path, const QString& reason) {
 
 ScriptRead Refused(const QString& path, const QString& reason) {
     return {false, {}, OpenError(path, reason)};
+}
+
+qsizetype LongestLine(const QString& text) {
+    qsizetype longest = 0;
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        length = (c == u'\n' || c == u'\r') ? 0 : length + 1;
+        longest = std::max(longest, length);
+    }
+    return longest;
 }
 
 }  // namespace
@@ -54,6 +65,10 @@ ScriptRead ReadScriptFile(const QString& path) {
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return Refused(path, QStringLiteral("it is not UTF-8 text"));
+    if (LongestLine(text) > kMaxScriptLineLength) {
+        return Refused(path,
+                       QStringLiteral("it has a line longer than %1 characters").arg(kMaxScriptLineLength));
+    }
     return {true, std::move(text), {}};
 }
 
@@ -61,7 +76,9 @@ std::optional<QString> WriteScriptFile(const QString& path, const QString& text)
     if (QFileInfo(path).isDir())
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return SaveError(path, file.errorString());
+    // Unbuffered: a text that fits the device's buffer would otherwise reach the disk only inside commit(),
+    // which does not notice that this last write failed and puts the cut-off file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return SaveError(path, file.errorString());
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();

@@ -10,6 +10,10 @@ namespace motion {
 
 // A script is a few hundred lines; anything this large is refused rather than loaded into the editor.
 inline constexpr qint64 kMaxScriptFileBytes = 64 * 1024 * 1024;
+// A script line is a command of a few hundred characters at most. The editor lays a line out whole, in a
+// time that grows with the square of its length where it has no space to wrap at: a file of one line of
+// megabytes would freeze the window, so a longer line is refused.
+inline constexpr qsizetype kMaxScriptLineLength = 10000;
 
 struct ScriptRead {
     bool ok = false;
@@ -20,8 +24,9 @@ struct ScriptRead {
 };
 
 // Reads a script file. Refused, with nothing read: a missing file, a folder or anything else that is not a
-// regular file, a file larger than kMaxScriptFileBytes, and a file that is not valid UTF-8 (so that no
-// byte of it is replaced and later written back changed).
+// regular file, a file larger than kMaxScriptFileBytes, a file that is not valid UTF-8 (so that no byte of
+// it is replaced and later written back changed), and one with a line (up to a CR or LF) longer than
+// kMaxScriptLineLength characters.
 ScriptRead ReadScriptFile(const QString& path);
 
 // Replaces the file with the text in UTF-8. nullopt when written; otherwise "Could not save “name”: reason."

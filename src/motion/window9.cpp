@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,12 +18,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 
 #include "controller/window2.hpp"
 #include "platform/app_context.hpp"
 #include "platform/controls.hpp"
-#include "platform/text.hpp"
 #include "pose/window8.hpp"
 
 namespace {
@@ -31,6 +35,23 @@ constexpr int kEditorBottom = 20;
 constexpr QRect kEditorPlace{155, 50, 595, 330};
 // Lines shown above the one a playback step highlights.
 constexpr int kLinesAboveHighlight = 4;
+
+// Alternate rows of the document list are light blue; the selection is drawn over them.
+QColor RowColour(int row) { return row % 2 == 0 ? QColor(0xD2, 0xED, 0xF5) : QColor(Qt::white); }
+
+// Takes a drag that carries a local file, as a copy whatever the user proposes: a move would tell the
+// program the files came from that they may be deleted.
+bool AcceptFilesAsCopy(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!(event->possibleActions() & Qt::CopyAction) ||
+        std::none_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
 
 QLabel* makeBoldLabel(QWidget* parent, const char* name, QRect place, const char* text,
                       Qt::Alignment alignment) {
@@ -45,7 +66,7 @@ QLabel* makeBoldLabel(QWidget* parent, const char* name, QRect place, const char
 
 Window9* Window9::ImplicitInstance() { return context().Windows().Instance<Window9>(); }
 
-Window9::Window9() {
+Window9::Window9() : mDocumentIo(context().UserDialogs(), this) {
     context().InstallMenuBar(this);
     SetUp(QStringLiteral("Long packet MOTION"), 750, 400, true);
     Content()->setMaximumSize(32000, 32000);
@@ -97,6 +118,7 @@ void Window9::CreateControls() {
     flb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     flb->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(flb, &QListWidget::itemSelectionChanged, this, &Window9::flb_Change);
+    flb_Open();
 
     TrqLv1 = makeBoldLabel(window, "TrqLv1", {11, 6, 43, 20}, "File:", Qt::AlignLeft);
 
@@ -105,6 +127,9 @@ void Window9::CreateControls() {
     BevelButton1 = platform::MakeBevelButton(window, "BevelButton1", {5, 24, 40, 22}, QStringLiteral("New"));
     SaveBB = platform::MakeBevelButton(window, "SaveBB", {95, 24, 40, 22}, QStringLiteral("Save"));
     SaveBB->setEnabled(false);
+    connect(BevelButton2, &QToolButton::clicked, this, &Window9::BevelButton2_Action);
+    connect(BevelButton1, &QToolButton::clicked, this, &Window9::BevelButton1_Action);
+    connect(SaveBB, &QToolButton::clicked, this, &Window9::SaveBB_Action);
 
     filenamelv = platform::MakeLabel(window, "filenamelv", {45, 7, 100, 20}, "名称未設定", Qt::AlignLeft);
 
@@ -114,6 +139,27 @@ void Window9::CreateControls() {
 
 bool Window9::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Content() && event->type() == QEvent::Resize) FollowResize();
+    // Drops are the window's, not the list's own: the list would otherwise take them as rows of its own.
+    if (watched == flb->viewport()) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+                AcceptFilesAsCopy(static_cast<QDropEvent*>(event));
+                return true;
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (!AcceptFilesAsCopy(drop)) return true;
+                // Opened once the drop has ended: a dialog of the opening (a save dialog, a failure) must
+                // not hold the program the files were dragged from.
+                QMetaObject::invokeMethod(
+                    this, [this, items = drop->mimeData()->urls()] { flb_DropObject(items); },
+                    Qt::QueuedConnection);
+                return true;
+            }
+            default:
+                break;
+        }
+    }
     return platform::AppWindow::eventFilter(watched, event);
 }
 
@@ -134,6 +180,10 @@ void Window9::Event_Open() {
 }
 
 void Window9::Event_Close() {
+    // The document in the editor is left as a change of row leaves it: an edit is written to its file or
+    // offered in the save dialog. The window's timers are stopped already, so no playback step sends while
+    // that dialog is up. The closing goes on whatever the answer.
+    mDocuments.CloseData(mEF->toPlainText(), mDocumentIo);
     context().PoseMotionOpen = false;
     Window8::ImplicitInstance()->close();
 }
@@ -148,25 +198,88 @@ bool Window9::_FileClose_Action() {
     return true;
 }
 
-bool Window9::_FileSave_Action() { return true; }
+bool Window9::_FileSave_Action() {
+    SaveData();
+    return true;
+}
 
 // Documents
 
+void Window9::flb_Open() {
+    flb->setAcceptDrops(true);
+    flb->viewport()->setAcceptDrops(true);
+    flb->viewport()->installEventFilter(this);
+}
+
 void Window9::MakeNewData() {
-    const int row = flb->count();
-    flb->addItem(QStringLiteral("名称未設定") + platform::Str(row + 1) + QStringLiteral(".txt"));
-    // Selecting raises flb_Change, as a click on the row would.
+    const int row = mDocuments.MakeNewData();
+    ShowRows();
+    // Selecting raises flb_Change, as a click on the row would; that shows the document.
     flb->setCurrentRow(row);
+}
+
+void Window9::OpenData(const std::optional<QString>& path) {
+    // The open dialog comes first; the document left is written (or its save dialog shown) only when the
+    // new row is selected.
+    const std::optional<int> row = mDocuments.OpenFile(path, mDocumentIo);
+    if (!row) return;
+    ShowRows();
+    flb->setCurrentRow(*row);
+}
+
+void Window9::SaveData() {
+    if (!mDocuments.SaveData(mEF->toPlainText(), mDocumentIo)) return;
+    ShowRows();
+    filenamelv->setText(flb->item(mDocuments.TargetNum())->text());
+}
+
+void Window9::ChangeData(int row) {
+    const motion::DocumentView view = mDocuments.ChangeData(row, mEF->toPlainText(), mDocumentIo);
+    // The document left may have been named after the file chosen for it.
+    ShowRows();
+    filenamelv->setText(view.name);
+    mEF->setPlainText(view.text);
+}
+
+void Window9::ShowRows() {
+    const QList<motion::ScriptDocument>& rows = mDocuments.Rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (row == flb->count()) {
+            auto* item = new QListWidgetItem(rows[row].name);
+            item->setBackground(RowColour(row));
+            flb->addItem(item);
+        } else if (flb->item(row)->text() != rows[row].name) {
+            flb->item(row)->setText(rows[row].name);
+        }
+    }
 }
 
 void Window9::flb_Change() {
     // After clearSelection() currentRow() still names the old row: only the selected items tell.
     const QList<QListWidgetItem*> selected = flb->selectedItems();
-    SaveBB->setEnabled(!selected.isEmpty());
-    filenamelv->setText(selected.isEmpty() ? QString() : selected.first()->text());
+    const int row = selected.isEmpty() ? -1 : flb->row(selected.first());
+    SaveBB->setEnabled(row >= 0);
     // File > Save follows "Save" at once, so its shortcut never acts while the button cannot.
     if (QApplication::activeWindow() == this) Event_EnableMenuItems();
+    ChangeData(row);
 }
+
+void Window9::flb_DropObject(const QList<QUrl>& items) {
+    for (const QUrl& item : items) {
+        // A closing window has left its documents for good; the rest of the drop is not opened.
+        if (IsClosing()) return;
+        if (!item.isLocalFile()) continue;
+        const QString path = item.toLocalFile();
+        if (QFileInfo(path).isDir()) continue;
+        OpenData(path);
+    }
+}
+
+void Window9::BevelButton2_Action() { OpenData(); }
+
+void Window9::BevelButton1_Action() { MakeNewData(); }
+
+void Window9::SaveBB_Action() { SaveData(); }
 
 // Script parsing and playback
 
@@ -194,12 +307,14 @@ void Window9::StartPB_Action() {
 }
 
 void Window9::Timer1_Action() {
+    if (IsClosing()) return;
     // A step already waiting keeps its time: the new queue goes on from there without a second delay.
     if (!Timer2->isActive()) Timer2->start();
 }
 
 void Window9::Timer2_Action() {
-    if (mQueue.isEmpty()) return;
+    // A closing window sends nothing, also not from within the event loop of its save dialog.
+    if (IsClosing() || mQueue.isEmpty()) return;
     const motion::QueueEntry entry = mQueue.takeFirst();
     HighlightLine(entry.line, entry.length);
     // Creates the Packet Controller, unconnected, when it is closed; returns once the packet has left, so

@@ -6,8 +6,11 @@
 
 #include <QList>
 #include <array>
+#include <optional>
 
+#include "motion/document_dialogs.hpp"
 #include "motion/script.hpp"
+#include "motion/script_documents.hpp"
 #include "platform/appwindow.hpp"
 
 class QLabel;
@@ -16,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QUrl;
 
 class Window9 : public platform::AppWindow {
     Q_OBJECT
@@ -54,7 +58,14 @@ public:
     void Timer1_Action();
     void Timer2_Action();
     void PosePB1_Action();
+    void flb_Open();
     void flb_Change();
+    // Opens the dropped files in their order, each as a new document selected in turn; folders and items
+    // that are not local files are skipped.
+    void flb_DropObject(const QList<QUrl>& items);
+    void BevelButton2_Action();
+    void BevelButton1_Action();
+    void SaveBB_Action();
 
     void RunOpenEvents() override;
     void Event_EnableMenuItems() override;
@@ -65,6 +76,11 @@ public:
     void DoReadPose();
     // Appends a new untitled document and selects it.
     void MakeNewData();
+    // Reads the file, or the one chosen in the open dialog when none is given, into a new document and
+    // selects it. A file that cannot be read is reported and adds nothing.
+    void OpenData(const std::optional<QString>& path = std::nullopt);
+    // Writes the current document to its file, asking for one when it has none.
+    void SaveData();
 
 protected:
     void Event_Close() override;
@@ -78,4 +94,12 @@ private:
     // Selects a script line, from its first character for its length, as far as the present text holds
     // it, and scrolls so that about four lines stand above it.
     void HighlightLine(qsizetype line, qsizetype length);
+    // Leaves the current document (writing it when it was edited) and shows `row` (-1: none). Runs only
+    // from flb_Change, so the list always shows the row this makes current.
+    void ChangeData(int row);
+    // Brings flb's rows up to the documents: new rows appended in their colour, changed names shown.
+    void ShowRows();
+
+    motion::ScriptDocuments mDocuments;
+    motion::DialogDocumentIo mDocumentIo;
 };

@@ -1,14 +1,13 @@
 #include "motion/script_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <ostream>
 
+#include "support/file_size_limit.hpp"
 #include "support/temp_folder.hpp"
 
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -60,6 +59,13 @@ TEST_F(ScriptFileTest, ReadsLargeFilesWholeUpToTheLimit) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, "Could not open “huge.txt”: it is larger than 64 MB.");
     EXPECT_EQ(refused.text, "");
+
+    // Lines at the length limit, whichever line break ends them.
+    const QByteArray longest(kMaxScriptLineLength, 'x');
+    Put("long lines.txt", longest + "\r\n" + longest + "\r" + longest + "\n" + longest);
+    const ScriptRead longLines = ReadScriptFile(Path("long lines.txt"));
+    EXPECT_TRUE(longLines.ok) << longLines.error.toStdString();
+    EXPECT_EQ(longLines.text.size(), 4 * kMaxScriptLineLength + 4);
 }
 
 TEST_F(ScriptFileTest, RefusesWhatIsNoScriptTextWithAMessageNamingIt) {
@@ -79,6 +85,8 @@ TEST_F(ScriptFileTest, RefusesWhatIsNoScriptTextWithAMessageNamingIt) {
         {"beyond.txt", "\xF4\x90\x80\x80", "Could not open “beyond.txt”: it is not UTF-8 text."},
         {"cut.txt", "ok \xE6\xAD", "Could not open “cut.txt”: it is not UTF-8 text."},
         {"%1 %2.txt", "\xFF", "Could not open “%1 %2.txt”: it is not UTF-8 text."},
+        {"one line.txt", "M\n" + QByteArray(kMaxScriptLineLength + 1, 'x') + "\n",
+         "Could not open “one line.txt”: it has a line longer than 10000 characters."},
     };
     for (const auto& c : cases) {
         if (!c.bytes.isEmpty()) Put(c.name, c.bytes);
@@ -107,37 +115,21 @@ TEST_F(ScriptFileTest, AFailedSaveNamesTheFileAndCreatesNothing) {
     EXPECT_EQ(Files(), QStringList());  // no temporary file left behind
 }
 
-// Root ignores permissions but not the file size limit: a write past it fails half-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int);
-};
-
 TEST_F(ScriptFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
-    Put("walk.txt", "M,1,90,500\n");
-    std::optional<QString> error;
-    {
-        FileSizeLimit limit(4096);
-        error = WriteScriptFile(Path("walk.txt"), QString(100000, u'x'));
+    // Larger than the limit, and so is the first: small enough to sit in a file buffer until the commit.
+    for (const qsizetype size : {100000, 12000}) {
+        SCOPED_TRACE(size);
+        Put("walk.txt", "M,1,90,500\n");
+        std::optional<QString> error;
+        {
+            testsupport::FileSizeLimit limit(4096);
+            error = WriteScriptFile(Path("walk.txt"), QString(size, u'x'));
+        }
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->startsWith("Could not save “walk.txt”: ")) << error->toStdString();
+        EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
+        EXPECT_EQ(Files(), QStringList{"walk.txt"});
     }
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->startsWith("Could not save “walk.txt”: ")) << error->toStdString();
-    EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
-    EXPECT_EQ(Files(), QStringList{"walk.txt"});
 }
 
 }  // namespace
