@@ -99,7 +99,7 @@ ServoSelection ParseServoIds(const QString& text) {
     }
     selection.sid = 0;
     // One split instead of NthField per field keeps a long pasted list linear.
-    const QList<QStringView> fields = QStringView(text).split(u' ');
+    const QList<QStringView> fields = platform::Fields(text, u' ');
     QList<qint32> ids;
     ids.reserve(fields.size() + 1);
     ids.append(0);
@@ -196,12 +196,12 @@ QByteArray LongMovePacket(const ServoAngles& angles, quint16 goalTime) {
 }
 
 QByteArray LongTorquePacket(const ServoSet& servos, quint8 mode) {
-    PacketBuilder packet;
-    packet.add(0x00).add(0x00).add(0x24).add(0x02).add(static_cast<qint64>(servos.count()));
+    // The Packet Controller's long torque packet, for the IDs of the set.
+    QList<qint32> ids{0};
     for (int i = 0; i < kLongServos; ++i) {
-        if (servos[i]) packet.add(i + 1).add(mode);
+        if (servos[i]) ids.append(i + 1);
     }
-    return *packet.finish();
+    return *TorquePacket(0, ids, mode);
 }
 
 }  // namespace controller

@@ -115,7 +115,7 @@ std::optional<CommandFields> UpdateCmd(int row, QStringView idText) {
                          column(rowText, 6)};
     // Count 0 commands (ROM write, restart, item requests) carry no per-servo blocks: nothing to expand.
     if (fields.count == u"0") return fields;
-    const QList<QStringView> ids = SplitFields(idText);
+    const QList<QStringView> ids = platform::Fields(idText, u' ');
     if (ids.size() < 2) return fields;
 
     const double rowLength = platform::Val(QStringLiteral("&h") + fields.length);

@@ -48,15 +48,10 @@ QString HexZ(QStringView text) {
     }
 }
 
-QList<QStringView> SplitFields(QStringView text) {
-    if (text.isEmpty()) return {};
-    return text.split(u' ');
-}
-
 ComposedPacket ComposePacket(const PacketFields& fields) {
     // The field texts are split once: a pasted list of thousands of bytes stays linear.
-    const QList<QStringView> ids = SplitFields(fields.id);
-    const QList<QStringView> data = SplitFields(fields.data);
+    const QList<QStringView> ids = platform::Fields(fields.id, u' ');
+    const QList<QStringView> data = platform::Fields(fields.data, u' ');
     QStringList bytes;  // every byte after the header, as shown
     bytes.reserve(data.size() + 6);
     quint8 sum = 0;

@@ -29,10 +29,6 @@ struct ComposedPacket {
 // Letters keep their case: this is the typed text, not its value.
 QString HexZ(QStringView text);
 
-// The fields of a text split at single spaces: an empty text has none, and every leading, trailing or
-// doubled space adds an empty field. The views point into `text`.
-QList<QStringView> SplitFields(QStringView text);
-
 // Two or more IDs make a long packet, whose ID byte is 00. The Sum is the XOR of the bytes exactly as
 // they are shown, so a field shown as 00 (empty, or three characters or more) counts as 00 and the
 // copied packet always carries a checksum that matches its bytes.

@@ -166,6 +166,11 @@ QString NthField(QStringView text, QStringView separator, int n) {
     return text.mid(start, end < 0 ? -1 : end - start).toString();
 }
 
+QList<QStringView> Fields(QStringView text, QChar separator) {
+    if (text.isEmpty()) return {};
+    return text.split(separator);
+}
+
 QString Trim(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -4,6 +4,7 @@
 // input, including malformed text and out-of-range values, so no caller meets undefined behaviour.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -37,6 +38,9 @@ QString Hex(quint32 value);
 int CountFields(QStringView text, QStringView separator);
 // Field n of the text; empty for n below 1 or past the last field.
 QString NthField(QStringView text, QStringView separator, int n);
+// Every field of the text at a one-character separator, in one pass, counted as CountFields counts them:
+// an empty text has none. The views point into `text`.
+QList<QStringView> Fields(QStringView text, QChar separator);
 
 // Leading and trailing white space (blank, tab, carriage return, line feed) removed.
 QString Trim(QStringView text);

@@ -42,7 +42,7 @@ void checkComposed(const maker::PacketFields& fields) {
         return;
     // One shown byte per field and per data field: nothing merges or vanishes.
     const QStringList tokens = packet.hexText.split(u' ');
-    check(tokens.size() == 2 + 5 + maker::SplitFields(fields.data).size() + 1);
+    check(tokens.size() == 2 + 5 + platform::Fields(fields.data, u' ').size() + 1);
 
     if (!std::all_of(singles.begin(), singles.end(),
                      [](const QString& f) { return isHexDigits(f, false); }) ||
@@ -63,7 +63,7 @@ void exercise(const QString& text) {
     const maker::PacketFields typed{part(0), part(1), part(2), part(3), part(4), part(5)};
     checkComposed(typed);
 
-    const qsizetype ids = maker::SplitFields(typed.id).size();
+    const qsizetype ids = platform::Fields(typed.id, u' ').size();
     for (int row = -1; row <= maker::kCommandRowCount; ++row) {
         const std::optional<maker::CommandFields> fields = maker::UpdateCmd(row, typed.id);
         if (!fields) {
@@ -75,7 +75,7 @@ void exercise(const QString& text) {
             // One block per ID, each as long as the Length says.
             check(fields->count == platform::Hex(static_cast<quint32>(ids)));
             const auto length = static_cast<qsizetype>(platform::Val(QStringLiteral("&h") + fields->length));
-            check(maker::SplitFields(fields->data).size() == ids * length);
+            check(platform::Fields(fields->data, u' ').size() == ids * length);
         }
         checkComposed({typed.id, fields->flag, fields->address, fields->length, fields->count, fields->data});
     }

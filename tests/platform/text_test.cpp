@@ -262,6 +262,11 @@ TEST(Fields, CountAndNthAgree) {
         EXPECT_EQ(NthField(c.text, c.separator, c.fields.size() + 1), "") << label;
         EXPECT_EQ(NthField(c.text, c.separator, 0), "") << label;
         EXPECT_EQ(NthField(c.text, c.separator, -1), "") << label;
+        if (c.separator.size() == 1) {
+            QStringList all;
+            for (QStringView field : Fields(c.text, c.separator[0])) all.append(field.toString());
+            EXPECT_EQ(all, c.fields) << label;
+        }
     }
 }
 
