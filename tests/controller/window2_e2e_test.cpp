@@ -78,11 +78,7 @@ protected:
 
     // What the Return window shows for the reply a servo with this memory gives to a block request.
     static Labels expectedLabels(qint32 flag, const QByteArray& memory, quint8 id, int start, int size) {
-        QByteArray reply =
-            Bytes({0xFD, 0xDF, id, 0x00, quint8(start), quint8(size), 0x01}) + memory.mid(start, size);
-        quint8 sum = 0;
-        for (qsizetype i = 2; i < reply.size(); ++i) sum ^= quint8(reply[i]);
-        reply.append(char(sum));
+        const QByteArray reply = testsupport::ReplyPacket(id, 0x00, quint8(start), memory.mid(start, size));
         Labels shown;
         for (const viewer::LabelText& t : viewer::DecodeReply(flag, reply, start)) {
             if (t.text.isEmpty()) {

@@ -17,14 +17,7 @@ using testsupport::Bytes;
 using testsupport::VirtualServo;
 using testsupport::VirtualServoBus;
 using testsupport::WaitFor;
-
-// The packet with its last byte replaced by the XOR of ID to the last data byte.
-QByteArray WithSum(QByteArray packet) {
-    quint8 sum = 0;
-    for (qsizetype i = 2; i + 1 < packet.size(); ++i) sum ^= quint8(packet[i]);
-    packet.back() = char(sum);
-    return packet;
-}
+using testsupport::WithSum;
 
 QByteArray Request(quint8 id, quint8 flag) { return WithSum(Bytes({0xFA, 0xAF, id, flag, 0, 0, 1, 0})); }
 QByteArray ItemRequest(quint8 id, quint8 address, quint8 length) {

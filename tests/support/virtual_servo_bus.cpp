@@ -53,7 +53,8 @@ bool BlockOfFlag(quint8 flag, Block* block) {
     }
 }
 
-// XOR of every byte from the ID to the one before the Sum.
+// XOR of every byte from the ID to the one before the Sum: the servos' own rule, written apart from the
+// program's so that the bus checks the program rather than agreeing with it.
 quint8 Checksum(const QByteArray& packet) {
     quint8 sum = 0;
     for (qsizetype i = 2; i + 1 < packet.size(); ++i) sum ^= quint8(packet[i]);
@@ -109,8 +110,12 @@ QByteArray ReplyPacket(quint8 id, quint8 flag, quint8 address, const QByteArray&
         .append(char(count));
     reply.append(data);
     reply.append('\0');
-    reply.back() = char(Checksum(reply));
-    return reply;
+    return WithSum(reply);
+}
+
+QByteArray WithSum(QByteArray packet) {
+    if (!packet.isEmpty()) packet.back() = char(Checksum(packet));
+    return packet;
 }
 
 void VirtualServo::setMemory(int address, const QByteArray& bytes) {

@@ -30,6 +30,8 @@ inline QByteArray Bytes(std::initializer_list<quint8> values) {
 // A reply as a servo sends it: FD DF, ID, Flag, Address, Length (the size of the data), Count, the data
 // and the Sum, the XOR of the bytes from the ID to the last data byte.
 QByteArray ReplyPacket(quint8 id, quint8 flag, quint8 address, const QByteArray& data, quint8 count = 1);
+// The packet with its last byte replaced by the XOR of the bytes from the ID to the one before it.
+QByteArray WithSum(QByteArray packet);
 
 // One servo: a 60-byte memory map, ROM at 0-29 and RAM at 30-59, plus the ROM as saved.
 class VirtualServo {

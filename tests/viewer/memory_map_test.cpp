@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/text.hpp"
+#include "support/virtual_servo_bus.hpp"
+#include "support/virtual_servo_bus.hpp"
 
 namespace {
 
@@ -82,17 +84,9 @@ const std::vector<Shown> kShown = {
     {52, 2, {LabelArray::RAM42, 5, "7.45V"}},
 };
 
-// FD DF, ID, Flag, Address, Length, Count 1, data, Sum.
+// A reply of servo 7 to a flag-5 request.
 QByteArray reply(quint8 address, const QByteArray& data) {
-    QByteArray packet = QByteArray::fromHex("FDDF0705");
-    packet.append(static_cast<char>(address));
-    packet.append(static_cast<char>(data.size()));
-    packet.append('\x01');
-    packet.append(data);
-    quint8 sum = 0;
-    for (qsizetype i = 2; i < packet.size(); ++i) sum ^= static_cast<quint8>(packet[i]);
-    packet.append(static_cast<char>(sum));
-    return packet;
+    return testsupport::ReplyPacket(7, 5, address, data);
 }
 
 // The reply to a block request: memory from `first` on, `count` bytes (fewer when truncated).
