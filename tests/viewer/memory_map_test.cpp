@@ -11,7 +11,6 @@
 
 #include "platform/text.hpp"
 #include "support/virtual_servo_bus.hpp"
-#include "support/virtual_servo_bus.hpp"
 
 namespace {
 
