@@ -31,7 +31,7 @@ public:
     MenuBar1* MenuBar() const { return mMenuBar.get(); }
 
     // Brings every window's menus up to date with the flags and the window in front.
-    void RefreshMenus();
+    void RefreshMenus() override;
 
     void InstallMenuBar(QMainWindow* window) override;
     QAction* MenuItem(const QString& name) const override;

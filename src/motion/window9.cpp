@@ -260,7 +260,7 @@ void Window9::flb_Change() {
     const int row = selected.isEmpty() ? -1 : flb->row(selected.first());
     SaveBB->setEnabled(row >= 0);
     // File > Save follows "Save" at once, so its shortcut never acts while the button cannot.
-    if (QApplication::activeWindow() == this) Event_EnableMenuItems();
+    context().RefreshMenus();
     ChangeData(row);
 }
 

@@ -43,6 +43,9 @@ public:
     virtual void InstallMenuBar(QMainWindow* window) = 0;
     // The shared menu entry of that name, or nullptr.
     virtual QAction* MenuItem(const QString& name) const = 0;
+    // Brings the menu entries up to date with the window in front; for state a window changes itself,
+    // since a shortcut acts without its menu being shown.
+    virtual void RefreshMenus() = 0;
 
     // The road of a checked reply from the Packet Controller to the Return window, which is created when it
     // is not open.
