@@ -321,8 +321,7 @@ TEST_F(Window9Test, PlaybackSendsTheLinesInOrderEachFollowedByItsPeriod) {
     EXPECT_FALSE(w->Timer2->isActive());
     EXPECT_EQ(w->Timer2->interval(), 214);
     EXPECT_EQ(w->mEF->textCursor().selectedText(), kMove2);
-    testsupport::ProcessEventsFor(50);
-    EXPECT_EQ(bus.Packets().size(), 3);
+    EXPECT_EQ(testsupport::PacketsUpToProbe(bus, Window2::ImplicitInstance()).size(), 3);
 }
 
 TEST_F(Window9Test, StepScrollsItsLineToAboutFourLinesBelowTheTop) {
@@ -420,8 +419,13 @@ TEST_F(Window9Test, ClosedPacketControllerComesBackUnconnectedAtTheNextStep) {
     // The playback goes on although nothing reached the line.
     EXPECT_TRUE(w->Timer2->isActive());
     EXPECT_EQ(w->Timer2->interval(), 300);
-    testsupport::ProcessEventsFor(50);
-    EXPECT_EQ(bus.Packets().size(), 1);
+    // Nothing reached the line: once the new Packet Controller is connected (the playback held, and the
+    // closed one gone with its hold on the port), its probe follows the first packet.
+    w->Timer2->stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window2* reconnected = testsupport::ConnectToBus(*catalog, bus);
+    ASSERT_NE(reconnected, nullptr);
+    EXPECT_EQ(testsupport::PacketsUpToProbe(bus, reconnected).size(), 1);
 }
 
 TEST_F(Window9Test, HighlightAfterEditsStaysInsideTheText) {
@@ -478,8 +482,7 @@ TEST_F(Window9Test, ClosingEitherWindowOfThePairEndsThePlaybackAndBoth) {
         EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
         EXPECT_FALSE(app->PoseMotionOpen);
         ASSERT_TRUE(bus.WaitForPackets(1));
-        testsupport::ProcessEventsFor(50);
-        EXPECT_EQ(bus.Packets().size(), 1);
+        EXPECT_EQ(testsupport::PacketsUpToProbe(bus, Window2::ImplicitInstance()).size(), 1);
         Window2::ImplicitInstance()->close();
     }
 }

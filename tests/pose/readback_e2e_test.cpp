@@ -67,14 +67,7 @@ protected:
 
     // A torque-off packet for servo 1 sent by the Packet Controller now: it arrives after whatever was
     // sent before it.
-    QList<QByteArray> packetsUpToProbe() {
-        const QByteArray probe = testsupport::Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25});
-        controller->DoSend(probe);
-        EXPECT_TRUE(WaitFor([&] { return !bus.Packets().isEmpty() && bus.Packets().last() == probe; }));
-        QList<QByteArray> packets = bus.Packets();
-        if (!packets.isEmpty()) packets.removeLast();
-        return packets;
-    }
+    QList<QByteArray> packetsUpToProbe() { return testsupport::PacketsUpToProbe(bus, controller); }
 
     testsupport::VirtualServoBus bus;
     Window2* controller = nullptr;

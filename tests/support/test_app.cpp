@@ -41,6 +41,16 @@ bool DrainLine(VirtualServoBus& bus, Window2* controller) {
     return WaitFor([&] { return received.count() > 0 && !controller->ReturnTimer->isActive(); });
 }
 
+QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller) {
+    // Torque off for servo 1, a packet no test expects from anything else at that moment.
+    const QByteArray probe = Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25});
+    controller->DoSend(probe);
+    EXPECT_TRUE(WaitFor([&] { return !bus.Packets().isEmpty() && bus.Packets().last() == probe; }));
+    QList<QByteArray> packets = bus.Packets();
+    if (!packets.isEmpty() && packets.last() == probe) packets.removeLast();
+    return packets;
+}
+
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {
     return QRect(control->parentWidget()->mapTo(window->Content(), control->pos()), control->size());
 }
