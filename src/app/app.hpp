@@ -28,8 +28,6 @@ public:
     bool _FilePacketControllerWindow_Action();
     bool _FileOpenLongpacketPOSEMOTION_Action();
 
-    MenuBar1* MenuBar() const { return mMenuBar.get(); }
-
     // Brings every window's menus up to date with the flags and the window in front.
     void RefreshMenus() override;
 
