@@ -193,7 +193,7 @@ void Window8::DoRequestAngle() {
 }
 
 void Window8::DoReadAngle(qint32 id, qint32 angle) {
-    if (id != 0 && id >= 1 && id <= kRows && angle >= -kCentre && angle <= kCentre) SetServoValue(id, angle);
+    if (id >= 1 && id <= kRows && angle >= -kCentre && angle <= kCentre) SetServoValue(id, angle);
     const std::optional<qint32> next = Window3::ImplicitInstance()->ReadBackHead();
     if (!next) return;
     Window2::ImplicitInstance()->RequestReadBack(*next);
