@@ -112,8 +112,8 @@ void App::InstallMenuBar(QMainWindow* window) { mMenuBar->InstallIn(window); }
 
 QAction* App::MenuItem(const QString& name) const { return mMenuBar->Item(name); }
 
-void App::GetReturn(qint32 flag, const QByteArray& packet, qint32 address) {
-    Window3::ImplicitInstance()->DoSetData(flag, packet, address);
+void App::GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) {
+    Window3::ImplicitInstance()->DoSetData(flag, packet, address, answersRequest);
 }
 
 void App::ReadAngle(qint32 id, qint32 angle) {

@@ -33,7 +33,7 @@ public:
 
     void InstallMenuBar(QMainWindow* window) override;
     QAction* MenuItem(const QString& name) const override;
-    void GetReturn(qint32 flag, const QByteArray& packet, qint32 address) override;
+    void GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) override;
     void ReadAngle(qint32 id, qint32 angle) override;
     void CloseMotionEditor() override;
     void WritePose() override;

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "controller/packet.hpp"
+#include "platform/text.hpp"
+#include "viewer/memory_map.hpp"
 
 namespace controller {
 
@@ -25,31 +26,30 @@ public:
 
     ReplyScan scan() {
         ReplyScan result;
-        qsizetype free = 0;  // the bytes before it belong to a taken reply
-        for (qsizetype p = nextHeader(0); p < mSize;) {
+        qsizetype taken = 0;  // the bytes before it belong to a taken reply
+        qsizetype p = nextHeader(0);
+        while (p < mSize) {
             const qsizetype end = frameEnd(p);
             if (end == kWait) {
                 result.waiting = true;
                 break;
             }
             if (end != kSkip && hasGoodSum(p, end)) {
-                result.replies.append(mReceived.mid(p, end - p));
-                free = end;
+                result.replies.append({p, mReceived.mid(p, end - p)});
+                taken = end;
                 p = nextHeader(end);
             } else {
                 p = nextHeader(p + 1);
             }
         }
-        // A reply is never longer than kMaxReplyFrame: one that starts earlier cannot end at the end. With
-        // no frame pending, the tail from there is tested as a whole, for replies whose Length and Count
-        // do not describe them.
-        const qsizetype keepFrom = nextHeaderOrFinalFd(std::max(free, mSize - kMaxReplyFrame));
-        if (!result.waiting && keepFrom + kMinFrame <= mSize && IsCheckSumOK(mReceived.mid(keepFrom))) {
-            result.replies.append(mReceived.mid(keepFrom));
-            result.byRule = true;
-            result.consumed = mSize;
+        // Nothing before a waiting header can begin a reply any more; without one, only a final FD outside
+        // the replies taken can.
+        if (result.waiting) {
+            result.consumed = p;
+        } else if (mSize > taken && mBytes[mSize - 1] == kHeader1) {
+            result.consumed = mSize - 1;
         } else {
-            result.consumed = keepFrom;
+            result.consumed = mSize;
         }
         return result;
     }
@@ -61,7 +61,8 @@ private:
     // Where the frame of the header at p ends, or whether to wait for it or skip it.
     qsizetype frameEnd(qsizetype p) const {
         if (p + kHeaderSize > mSize) return mSettled ? kSkip : kWait;
-        const qsizetype size = kMinFrame + qsizetype(mBytes[p + 5]) * qsizetype(mBytes[p + 6]);
+        const qsizetype count = std::max<qsizetype>(mBytes[p + 6], 1);
+        const qsizetype size = kMinFrame + qsizetype(mBytes[p + 5]) * count;
         if (size > kMaxReplyFrame) return kSkip;
         if (p + size > mSize) return mSettled ? kSkip : kWait;
         return p + size;
@@ -78,13 +79,6 @@ private:
             from = p + 1;
         }
         return mSize;
-    }
-
-    // Like nextHeader, but a final FD counts too: its DF may be on the way.
-    qsizetype nextHeaderOrFinalFd(qsizetype from) const {
-        const qsizetype p = nextHeader(from);
-        if (p == mSize && mSize > from && mBytes[mSize - 1] == kHeader1) return mSize - 1;
-        return p;
     }
 
     // The rule of IsCheckSumOK for the frame [start, end), from prefix XORs so that the overlapping
@@ -113,5 +107,18 @@ private:
 }  // namespace
 
 ReplyScan ScanReplies(const QByteArray& received, bool settled) { return Scanner(received, settled).scan(); }
+
+ReplyRoute RouteReply(const PendingRequest& pending, const QByteArray& reply) {
+    if (pending.flag == 0) return {};
+    const qint32 id = platform::ByteAt(reply, 3);
+    const qint32 address = platform::ByteAt(reply, 5);
+    const qint32 length = platform::ByteAt(reply, 6);
+    const std::optional<viewer::MemoryBlock> asked = viewer::BlockOfFlag(pending.flag);
+    if (asked && id == pending.sid && address == asked->address && length == asked->length) {
+        return {pending.flag, true};
+    }
+    const std::optional<viewer::MemoryBlock> held = viewer::BlockAt(address, length);
+    return {held ? held->flag : 0, false};
+}
 
 }  // namespace controller

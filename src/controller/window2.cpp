@@ -443,6 +443,7 @@ void Window2::DoReturnRequest() {
     const auto packet = controller::ReturnRequestPacket(mSid, flag);
     if (!packet) return;
     mRequest = flag;
+    mRequestSid = mSid;
     MySerial->Flush();
     DoSend(*packet);
 }
@@ -472,10 +473,11 @@ void Window2::ReturnTimer_Action() {
     // received before it: the remaining replies then answer nothing that is still asked.
     const QPointer<Window2> self(this);
     const quint64 flushes = MySerial->FlushCount();
-    for (const QByteArray& reply : scan.replies) {
+    for (const controller::FramedReply& reply : scan.replies) {
         if (!self || self->IsClosing() || MySerial->FlushCount() != flushes) return;
-        const qint32 flag = mRequest;
-        mRequest = 0;
-        context().GetReturn(flag, reply, platform::ByteAt(reply, 5));
+        const controller::ReplyRoute route = controller::RouteReply({mRequest, mRequestSid}, reply.bytes);
+        // Cleared before the hand-over: the read-back asks for the next servo from inside it.
+        if (route.answersRequest) mRequest = 0;
+        context().GetReturn(route.flag, reply.bytes, platform::ByteAt(reply.bytes, 5), route.answersRequest);
     }
 }

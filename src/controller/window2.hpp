@@ -81,6 +81,8 @@ public:
     qint32 mSid = 1;
     // Return flag of the pending block request; 0 when none.
     qint32 mRequest = 0;
+    // The servo the pending block request went to: only its reply answers the request.
+    qint32 mRequestSid = 0;
     // IDs of a long packet at indexes 1 on; index 0 is never used. Kept as typed (not cut to a byte), so
     // an ID out of range can be refused rather than sent to another servo.
     QList<qint32> mIDs{0};

@@ -48,8 +48,8 @@ public:
     virtual void RefreshMenus() = 0;
 
     // The road of a checked reply from the Packet Controller to the Return window, which is created when it
-    // is not open.
-    virtual void GetReturn(qint32 flag, const QByteArray& packet, qint32 address) = 0;
+    // is not open. `answersRequest`: it is the reply the pending block request waited for.
+    virtual void GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) = 0;
     // One step of the pose read-back, from the Return window to the pose panel (created when it is not
     // open), which is then brought to the front.
     virtual void ReadAngle(qint32 id, qint32 angle) = 0;

@@ -59,19 +59,12 @@ constexpr std::array<Field, 26> kMemoryMap = {{
     {52, 2, LA::RAM42, 5, Form::Hundredths, u"V", nullptr},
 }};
 
-// The block each return flag asks for: its first and last address.
-struct Block {
-    qint32 flag;
-    int first;
-    int last;
-};
-
-constexpr std::array<Block, 5> kBlocks = {{
-    {3, 0, 29},
-    {5, 30, 59},
-    {7, 20, 29},
-    {9, 42, 59},
-    {11, 30, 41},
+constexpr std::array<MemoryBlock, 5> kBlocks = {{
+    {3, 0, 30},
+    {5, 30, 30},
+    {7, 20, 10},
+    {9, 42, 18},
+    {11, 30, 12},
 }};
 
 constexpr qsizetype kFirstDataIndex =
@@ -121,27 +114,34 @@ std::optional<QString> fieldText(const Field& field, const ReplyData& data) {
 }  // namespace
 
 QList<LabelText> DecodeReply(qint32 flag, const QByteArray& packet, qint32 address) {
-    int first = address;
-    int last = address;
-    bool singleField = true;
-    for (const Block& block : kBlocks) {
-        if (block.flag == flag) {
-            first = block.first;
-            last = block.last;
-            singleField = false;
-        }
-    }
+    const std::optional<MemoryBlock> block = BlockOfFlag(flag);
+    const int first = block ? block->address : address;
+    const int last = block ? block->address + block->length - 1 : address;
     const ReplyData data(packet, first);
     QList<LabelText> texts;
     for (const Field& field : kMemoryMap) {
-        const bool selected = singleField ? field.address == address
-                                          : field.address >= first && field.address + field.width - 1 <= last;
+        const bool selected = block ? field.address >= first && field.address + field.width - 1 <= last
+                                    : field.address == address;
         if (!selected) continue;
         if (std::optional<QString> text = fieldText(field, data)) {
             texts.append({field.array, field.index, *text});
         }
     }
     return texts;
+}
+
+std::optional<MemoryBlock> BlockOfFlag(qint32 flag) {
+    for (const MemoryBlock& block : kBlocks) {
+        if (block.flag == flag) return block;
+    }
+    return std::nullopt;
+}
+
+std::optional<MemoryBlock> BlockAt(qint32 address, qint32 length) {
+    for (const MemoryBlock& block : kBlocks) {
+        if (block.address == address && block.length == length) return block;
+    }
+    return std::nullopt;
 }
 
 std::optional<qint32> ReadBackAngle(const QByteArray& packet) {

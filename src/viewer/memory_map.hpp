@@ -18,6 +18,18 @@ struct LabelText {
     bool operator==(const LabelText&) const = default;
 };
 
+// A block of the memory map that a return flag asks for, as its reply's Address and Length name it.
+struct MemoryBlock {
+    qint32 flag;
+    qint32 address;
+    qint32 length;
+};
+
+// The block of a return flag (3, 5, 7, 9, 11); nothing for any other value.
+std::optional<MemoryBlock> BlockOfFlag(qint32 flag);
+// The block a reply with that Address and Length holds; nothing when it holds no whole block.
+std::optional<MemoryBlock> BlockAt(qint32 address, qint32 length);
+
 // The value-label texts one reply gives under the pending return flag (3, 5, 7, 9, 11; any other value
 // decodes the one field that starts at `address`), in the order they are written. A field whose bytes
 // are not all in the reply's data is left out.

@@ -154,13 +154,14 @@ void Window3::CreateControls() {
     connect(ClearBtn, &QToolButton::clicked, this, &Window3::ClearBtn_Action);
 }
 
-void Window3::DoSetData(qint32 flag, const QByteArray& packet, qint32 address) {
+void Window3::DoSetData(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) {
     for (const viewer::LabelText& field : viewer::DecodeReply(flag, packet, address)) {
         const QList<QLabel*>& labels = labelsOf(*this, field.array);
         if (field.index >= 0 && field.index < labels.size()) labels[field.index]->setText(field.text);
     }
-    if (flag != 9 || mRequestAngle.isEmpty()) return;
-    // The head is not matched against the replying servo: a reply always answers the request in flight.
+    if (flag != 9 || !answersRequest || mRequestAngle.isEmpty()) return;
+    // The head is not matched against the replying servo: the reply answers the request in flight, which
+    // may also have been made by hand for the servo the chain waits for.
     mRequestAngle.removeFirst();
     // The pose panel may send the next request from inside this call, so nothing of this window is used
     // after it.

@@ -20,9 +20,10 @@ public:
 
     Window3();
 
-    // Decodes one checked reply into the value labels; for a position read-back (flag 9) also feeds the
-    // pose panel and so asks for the next queued servo.
-    void DoSetData(qint32 flag, const QByteArray& packet, qint32 address);
+    // Decodes one checked reply into the value labels under the layout of `flag`. The reply to a pending
+    // position request (flag 9, `answersRequest`) also feeds the pose read-back, which so asks for the next
+    // queued servo; no other reply touches the read-back.
+    void DoSetData(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest);
     // Empties every value label.
     void ClearBtn_Action();
 

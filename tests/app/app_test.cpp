@@ -234,7 +234,7 @@ TEST_F(ShellTest, OpeningThePairPutsTheMotionEditorInFront) {
 
 TEST_F(ShellTest, GetReturnCreatesTheReturnWindowWhenNoneIsOpen) {
     EXPECT_EQ(open(Window3::kClassName), nullptr);
-    app->GetReturn(0, QByteArray::fromHex("FDDF01001E0201840398"), 0x1E);
+    app->GetReturn(0, QByteArray::fromHex("FDDF01001E0201840398"), 0x1E, false);
     EXPECT_NE(open(Window3::kClassName), nullptr);
 }
 

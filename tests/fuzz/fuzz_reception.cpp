@@ -29,16 +29,30 @@ void checkDecoded(qint32 flag, const QByteArray& packet, qint32 address) {
     }
 }
 
-void checkReply(const QByteArray& reply, bool framed) {
+void checkReply(const QByteArray& reply) {
     check(reply.size() >= 8 && reply.size() <= controller::kMaxReplyFrame);
     check(static_cast<quint8>(reply[0]) == 0xFD && static_cast<quint8>(reply[1]) == 0xDF);
-    if (framed) check(reply.size() == 8 + qsizetype(quint8(reply[5])) * quint8(reply[6]));
+    // A Count of 00 carries one block.
+    check(reply.size() == 8 + qsizetype(quint8(reply[5])) * qMax(1, int(quint8(reply[6]))));
     check(controller::IsCheckSumOK(reply));
     const qint32 address = static_cast<quint8>(reply[4]);
     for (qint32 flag : {0, 3, 5, 7, 9, 11, 15}) checkDecoded(flag, reply, address);
     const std::optional<qint32> angle = viewer::ReadBackAngle(reply);
     check(angle.has_value() == (reply.size() >= 10));
     if (angle) check(*angle >= -3277 && *angle <= 3276);
+    // A reply answers only the request of its own servo and block, and is shown under a block's layout
+    // only when it holds that block.
+    const qint32 id = quint8(reply[2]);
+    const controller::PendingRequest pendings[] = {{0, 0}, {9, id}, {3, id}, {5, 1}};
+    for (const controller::PendingRequest& pending : pendings) {
+        const controller::ReplyRoute route = controller::RouteReply(pending, reply);
+        check(!route.answersRequest || route.flag == pending.flag);
+        check(route.answersRequest == (pending.flag != 0 && route.flag == pending.flag && id == pending.sid));
+        if (route.flag != 0) {
+            const std::optional<viewer::MemoryBlock> block = viewer::BlockOfFlag(route.flag);
+            check(block && block->address == address && block->length == quint8(reply[5]));
+        }
+    }
 }
 
 struct Received {
@@ -55,24 +69,19 @@ struct Received {
         const controller::ReplyScan scan = controller::ScanReplies(mBuffer, settled);
         check(scan.consumed >= 0 && scan.consumed <= mBuffer.size());
         check(!scan.waiting || !settled);
-        // In order, each consumed with its bytes, the rule's reply last and taking everything.
-        qsizetype at = 0;
-        for (qsizetype i = 0; i < scan.replies.size(); ++i) {
-            const QByteArray& reply = scan.replies[i];
-            const bool byRule = scan.byRule && i + 1 == scan.replies.size();
-            checkReply(reply, !byRule);
-            at = mBuffer.indexOf(reply, at);
-            check(at >= 0);
-            at += reply.size();
-            if (byRule) check(at == mBuffer.size());
+        // In order and apart, each where the scan says it stands, and consumed with its bytes.
+        qsizetype end = 0;
+        for (const controller::FramedReply& reply : scan.replies) {
+            checkReply(reply.bytes);
+            check(reply.start >= end);
+            check(mBuffer.mid(reply.start, reply.bytes.size()) == reply.bytes);
+            end = reply.start + reply.bytes.size();
+            mReplies.append(reply.bytes);
         }
-        check(at <= scan.consumed);
-        if (scan.byRule) check(scan.consumed == mBuffer.size());
+        check(end <= scan.consumed);
         mBuffer.remove(0, scan.consumed);
-        mReplies += scan.replies;
-        mByRule = mByRule || scan.byRule;
 
-        // What is left is at most one reply's length from its first FD DF (or a final FD) on, and one scan
+        // What is left is at most one reply's length from a waiting FD DF (or a final FD) on, and one scan
         // took everything there was to take.
         check(mBuffer.size() <= controller::kMaxReplyFrame);
         if (!mBuffer.isEmpty()) {
@@ -87,7 +96,6 @@ struct Received {
     bool mSettled;
     QByteArray mBuffer;
     QList<QByteArray> mReplies;
-    bool mByRule = false;
 };
 
 }  // namespace
@@ -116,13 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settled.receive(chunk);
         at += length;
     }
-    // Framed replies are decided by their own bytes in the order they start, so the chunking never
-    // changes them; only the rule over the tail sees where a chunk ends.
-    if (!whole.mByRule && !chunked.mByRule) {
-        check(chunked.mReplies == whole.mReplies);
-        check(chunked.mBuffer == whole.mBuffer);
-    }
-    // The line falls quiet: what waited is decided.
+    // Replies are decided by their own bytes in the order they start, so the chunking never changes them.
+    check(chunked.mReplies == whole.mReplies);
+    check(chunked.mBuffer == whole.mBuffer);
+    // The line falls quiet: what waited is decided, the same way however the bytes came.
     chunked.scan(true);
+    whole.scan(true);
+    check(chunked.mReplies == whole.mReplies);
     return 0;
 }

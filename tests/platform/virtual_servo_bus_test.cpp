@@ -212,7 +212,7 @@ TEST_F(BusTest, FaultsShapeTheNextReply) {
     const QByteArray zeroCount = receive(clean.size());
     EXPECT_EQ(zeroCount.at(6), 0);
     EXPECT_EQ(zeroCount.left(6) + zeroCount.mid(7, 10), clean.left(6) + clean.mid(7, 10));
-    EXPECT_EQ(zeroCount, WithSum(zeroCount)) << "the Sum holds over the tail";
+    EXPECT_EQ(zeroCount, WithSum(zeroCount)) << "the Sum holds";
 
     bus.SetSilent(true);
     send(Request(1, 0x07));
@@ -234,23 +234,34 @@ TEST_F(BusTest, FaultsShapeTheNextReply) {
     EXPECT_TRUE(receivedBeforeProbe().isEmpty());
 }
 
-TEST_F(BusTest, ANoiseFloodRunsBetweenTheRepliesWithoutAHeaderByte) {
+TEST_F(BusTest, ANoiseFloodRunsBetweenTheRepliesWithHeadersOfBothKinds) {
     bus.AddServo(1);
     send(Request(1, 0x07));
     const QByteArray clean = receive(18);
 
-    bus.StartNoiseFlood(5);
+    // Fast, so that enough headers come by.
+    bus.StartNoiseFlood(5, 1000000);
     ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 500; }, 5000));
     send(Request(1, 0x07));
     ASSERT_TRUE(WaitFor([&] { return port.LookAhead().contains(clean); }));
-    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 1500; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return port.LookAhead().size() >= 30000; }, 5000));
     bus.StopNoiseFlood();
     const QByteArray received = port.LookAhead();
     const qsizetype at = received.indexOf(clean);
     const QByteArray noise = received.left(at) + received.mid(at + clean.size());
-    EXPECT_FALSE(noise.contains(char(0xFD)));
     EXPECT_GT(QSet<char>(noise.begin(), noise.end()).size(), 200) << "all kinds of bytes";
     EXPECT_LE(noise.size(), bus.NoiseSent());
+    // FD only ever starts a header, announcing either a frame the noise completes or one no reply can be.
+    int shortFrames = 0, overlongFrames = 0;
+    for (qsizetype i = noise.indexOf(char(0xFD)); i >= 0; i = noise.indexOf(char(0xFD), i + 1)) {
+        ASSERT_LT(i + 6, noise.size());
+        EXPECT_EQ(quint8(noise[i + 1]), 0xDF);
+        const int data = quint8(noise[i + 5]) * qMax(1, int(quint8(noise[i + 6])));
+        EXPECT_TRUE(data < 16 || data > 255) << data;
+        ++(data < 16 ? shortFrames : overlongFrames);
+    }
+    EXPECT_GT(shortFrames, 0);
+    EXPECT_GT(overlongFrames, 0);
     port.Flush();
     EXPECT_TRUE(receivedBeforeProbe().isEmpty()) << "stopped";
 }

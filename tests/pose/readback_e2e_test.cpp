@@ -249,6 +249,59 @@ TEST_F(ReadBackTest, APanelClosedMidChainComesBackWithTheNextAnswer) {
     EXPECT_FALSE(again->Timer1->isActive());
 }
 
+// "Read Pose" pressed again while a reply of the first run is on its way, as on a slow line: the late
+// reply answers nothing the new run asks for but its own servo, and every ticked row ends at its servo's
+// position.
+TEST_F(ReadBackTest, ReadPosePressedAgainMidChainEndsWithEveryRowRight) {
+    bus.DelayReplies(100);
+    Window8* pose = Window8::ImplicitInstance();
+    for (int row : {0, 1, 2}) pose->ServoCB[row]->setChecked(true);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "pressed while the first servo's reply is on its way"
+                                : "pressed while the second servo's reply is on its way");
+        for (quint8 id : {1, 2, 3}) setPosition(id, static_cast<qint16>(100 * id + 10 * round + 10));
+        for (QSlider* slider : pose->ServoSL) slider->setValue(150);
+        bus.ClearLog();
+        QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+        ASSERT_TRUE(bus.WaitForPackets(round + 1));
+        QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+        ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+        QList<int> expected(Window8::kRows, 150);
+        for (int row : {0, 1, 2}) expected[row] = 150 + 10 * (row + 1) + round + 1;
+        EXPECT_EQ(sliders(pose), expected);
+    }
+}
+
+// A chain waits on a servo that does not answer; a ROM block asked of another servo as a free packet is
+// shown as ROM and leaves the chain as it was.
+TEST_F(ReadBackTest, AFreeRequestDuringAStalledChainLeavesTheChainAlone) {
+    Window8* pose = Window8::ImplicitInstance();
+    for (int row : {2, 4}) pose->ServoCB[row]->setChecked(true);
+    QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return bus.Packets().size() == 2 && queue() == QList<qint32>{5}; }));
+    EXPECT_EQ(pose->ServoSL[2]->value(), 180);
+
+    controller->ServoIdCB->setEditText("3");
+    controller->PacketEF->setText("FA AF 03 03 00 00 01 00");
+    QTest::mouseClick(controller->ShortPB08, Qt::LeftButton);
+    Window3* returns = Window3::ImplicitInstance();
+    ASSERT_TRUE(WaitFor([&] { return returns->ROMLv[2]->text() == "3"; }));
+    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    EXPECT_EQ(queue(), QList<qint32>{5});
+    EXPECT_EQ(controller->mRequest, 9);
+    EXPECT_EQ(pose->ServoSL[2]->value(), 180);
+    EXPECT_EQ(pose->ServoSL[4]->value(), 150);
+
+    // Servo 5 turns up and is asked by hand: its answer resumes the chain, which ends there.
+    setPosition(5, -200);
+    controller->ServoIdCB->setEditText("5");
+    controller->RequestPM->setCurrentIndex(3);
+    QTest::mouseClick(controller->ShortPB07, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+    EXPECT_EQ(pose->ServoSL[4]->value(), 130);
+}
+
 TEST_F(ReadBackTest, ReadPoseWithNoRowTickedSendsNothingAndOpensTheReturnWindow) {
     for (bool returnOpen : {false, true}) {
         SCOPED_TRACE(returnOpen ? "a chain running" : "no Return window");

@@ -19,6 +19,8 @@ namespace {
 
 constexpr quint8 kCommandHeader[] = {0xFA, 0xAF};
 constexpr quint8 kReplyHeader[] = {0xFD, 0xDF};
+// About one reply header in so many bytes of a noise flood.
+constexpr quint32 kFloodBytesPerHeader = 1000;
 // FA AF ID Flag Address Length Count
 constexpr int kHeaderSize = 7;
 constexpr int kIdAddress = 4;
@@ -279,10 +281,23 @@ void VirtualServoBus::floodStep() {
     mFloodDue += double(now - mFloodLastMs) * mFloodBytesPerMs;
     mFloodLastMs = now;
     QByteArray noise;
-    for (; mFloodDue >= 1; mFloodDue -= 1) {
-        // 255 values, FD left out: the noise never starts a reply header.
+    while (mFloodDue >= 1) {
+        // Now and then a reply header, as a baud mismatch makes of a servo's answers: one that announces
+        // a short frame, which the noise behind it completes, or one that announces more than a reply
+        // can hold. The noise bytes themselves are never FD, so these are its only headers.
+        if (mFloodRandom.bounded(kFloodBytesPerHeader) == 0) {
+            const bool plausible = mFloodRandom.bounded(2) == 0;
+            QByteArray header(reinterpret_cast<const char*>(kReplyHeader), 2);
+            for (int i = 0; i < 3; ++i) header.append(char(mFloodRandom.bounded(256)));
+            header.append(char(plausible ? mFloodRandom.bounded(6) : 0x80 + mFloodRandom.bounded(0x80)));
+            header.append(char(plausible ? mFloodRandom.bounded(4) : 2 + mFloodRandom.bounded(0xFE)));
+            noise.append(header);
+            mFloodDue -= header.size();
+            continue;
+        }
         const quint32 value = mFloodRandom.bounded(255u);
         noise.append(char(value >= kReplyHeader[0] ? value + 1 : value));
+        mFloodDue -= 1;
     }
     mNoiseSent += noise.size();
     Send(noise);

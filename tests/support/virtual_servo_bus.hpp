@@ -113,8 +113,9 @@ public:
     void NoiseBeforeNextReply(const QByteArray& noise);
     // Count 00 in the next reply's header, its Sum made to hold again over the changed bytes.
     void ZeroCountNextReply();
-    // Random bytes, never FD, at about `baud`'s line rate in chunks every 2 to 5 ms between the replies,
-    // until stopped. The same seed gives the same bytes.
+    // Random bytes at about `baud`'s line rate in chunks every 2 to 5 ms between the replies, until
+    // stopped: never FD, but for a reply header now and then, some announcing a short frame and some more
+    // than a reply can hold. The same seed gives the same bytes.
     void StartNoiseFlood(quint32 seed, qint32 baud = 115200);
     void StopNoiseFlood();
     // Noise bytes sent since the bus was created.

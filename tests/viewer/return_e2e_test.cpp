@@ -200,6 +200,38 @@ TEST_F(ReturnEndToEndTest, RepliesWithAFrameInsideOrCountZeroAreShown) {
     }
 }
 
+// Replies go to the request they answer, whatever comes before them or in between.
+TEST_F(ReturnEndToEndTest, EachReplyIsShownUnderItsOwnBlock) {
+    // Bytes whose tail passes the Sum test as a whole, though their own Length puts the Sum elsewhere,
+    // arrive on their own before the reply.
+    bus.DelayReplies(60);
+    request(0);
+    ASSERT_TRUE(bus.WaitForPackets(1));
+    bus.Send(QByteArray::fromHex("FDDF0000000000 5555"));
+    ASSERT_TRUE(WaitFor([&] { return controller->mRequest == 0; }));
+    Window3* returns = Window3::ImplicitInstance();
+    EXPECT_EQ(texts(returns->ROMLv), kDecodedRom);
+    EXPECT_EQ(texts(returns->RAM30Lv), kInitialRam30);
+    EXPECT_EQ(texts(returns->RAM42Lv), kInitialRam42);
+
+    // "ROM 0 to 29", then "RAM 30 to 59" before the first reply is in: the RAM request is the one
+    // pending, and the ROM reply is shown as ROM all the same.
+    returns->close();
+    request(0);
+    request(1);
+    ASSERT_TRUE(bus.WaitForPackets(3));
+    EXPECT_EQ(controller->mRequest, 5);
+    ASSERT_TRUE(WaitFor([&] {
+        return controller->mRequest == 0 && app->Windows().Find(Window3::kClassName) &&
+               Window3::ImplicitInstance()->ROMLv[0]->text() == kDecodedRom[0];
+    }));
+    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    returns = Window3::ImplicitInstance();
+    EXPECT_EQ(texts(returns->ROMLv), kDecodedRom);
+    EXPECT_EQ(texts(returns->RAM30Lv), kDecodedRam30);
+    EXPECT_EQ(texts(returns->RAM42Lv), kDecodedRam42);
+}
+
 // A line that never falls quiet: each reply is shown soon after it arrives, not when the noise stops.
 TEST_F(ReturnEndToEndTest, EveryRequestIsAnsweredWhileNoiseFloodsTheLine) {
     bus.StartNoiseFlood(20240611);

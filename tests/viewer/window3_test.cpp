@@ -159,8 +159,8 @@ TEST_F(ReturnWindowTest, ClearAllEmptiesEveryValueAndLeavesCaptionsAndQueueAlone
     EXPECT_EQ(captionTexts(window), captions);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({3, 5}));
 
-    window->DoSetData(3, ReplyPacket(1, 3, 0, kRom), 0);
-    window->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30);
+    window->DoSetData(3, ReplyPacket(1, 3, 0, kRom), 0, true);
+    window->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30, true);
     QTest::mouseClick(window->ClearBtn, Qt::LeftButton);
     expectAllValuesEmpty(window);
     EXPECT_EQ(captionTexts(window), captions);
@@ -196,7 +196,7 @@ TEST_F(ReturnWindowTest, RepliesChangeOnlyTheLabelsOfTheirBlock) {
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         Window3* window = Window3::ImplicitInstance();
-        window->DoSetData(c.flag, c.packet, c.address);
+        window->DoSetData(c.flag, c.packet, c.address, true);
         expectValues(window, c.changed);
         // With an empty queue a flag-9 reply is only shown: no pose panel, no further request.
         EXPECT_FALSE(isOpen(Window8::kClassName));
@@ -209,13 +209,16 @@ TEST_F(ReturnWindowTest, EachPositionReplyTakesOneQueuedServoAndAsksForTheNext) 
     Window3* window = Window3::ImplicitInstance();
     window->mRequestAngle = {3, 5};
 
-    // A reply to another block leaves the read-back alone.
-    window->DoSetData(5, ReplyPacket(3, 5, 30, kRam30), 30);
+    // A reply to another block leaves the read-back alone, and so does a position reply that answers no
+    // pending request, though it is shown.
+    window->DoSetData(5, ReplyPacket(3, 5, 30, kRam30), 30, true);
+    window->DoSetData(9, ReplyPacket(3, 9, 42, kRam42), 42, false);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({3, 5}));
     EXPECT_FALSE(isOpen(Window8::kClassName));
+    expectValues(window, concat(kRam30Texts, kRam42Texts));
 
     // Servo 7 answers although 3 was asked: the head goes all the same, and servo 5 is asked next.
-    window->DoSetData(9, ReplyPacket(7, 9, 42, kRam42), 42);
+    window->DoSetData(9, ReplyPacket(7, 9, 42, kRam42), 42, true);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({5}));
     auto* pose = qobject_cast<Window8*>(app->Windows().Find(Window8::kClassName));
     ASSERT_NE(pose, nullptr);
@@ -227,12 +230,12 @@ TEST_F(ReturnWindowTest, EachPositionReplyTakesOneQueuedServoAndAsksForTheNext) 
 
     // The last queued servo answers: nothing is left to ask for.
     controller->mSid = 99;
-    window->DoSetData(9, ReplyPacket(5, 9, 42, kRam42), 42);
+    window->DoSetData(9, ReplyPacket(5, 9, 42, kRam42), 42, true);
     EXPECT_TRUE(window->mRequestAngle.isEmpty());
     EXPECT_EQ(controller->mSid, 99);
 
     // A late reply finds the queue empty and is only shown.
-    window->DoSetData(9, ReplyPacket(5, 9, 42, kRam42), 42);
+    window->DoSetData(9, ReplyPacket(5, 9, 42, kRam42), 42, true);
     EXPECT_TRUE(window->mRequestAngle.isEmpty());
     EXPECT_EQ(controller->mSid, 99);
     EXPECT_EQ(app->Windows().Find(Window8::kClassName), pose);
@@ -241,7 +244,7 @@ TEST_F(ReturnWindowTest, EachPositionReplyTakesOneQueuedServoAndAsksForTheNext) 
 TEST_F(ReturnWindowTest, PositionReplyWithoutItsPositionStillMovesTheReadBackOn) {
     Window3* window = Window3::ImplicitInstance();
     window->mRequestAngle = {3, 5};
-    window->DoSetData(9, ReplyPacket(3, 9, 42, kRam42.left(1)), 42);
+    window->DoSetData(9, ReplyPacket(3, 9, 42, kRam42.left(1)), 42, true);
     EXPECT_EQ(window->mRequestAngle, QList<qint32>({5}));
     EXPECT_TRUE(isOpen(Window8::kClassName));
     auto* controller = qobject_cast<Window2*>(app->Windows().Find(Window2::kClassName));
@@ -253,7 +256,7 @@ TEST_F(ReturnWindowTest, PositionReplyWithoutItsPositionStillMovesTheReadBackOn)
 TEST_F(ReturnWindowTest, ClosingDiscardsValuesAndQueue) {
     QPointer<Window3> first = Window3::ImplicitInstance();
     first->mRequestAngle = {3, 5};
-    first->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30);
+    first->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30, true);
     closeBox(first);
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(isOpen(Window3::kClassName));
@@ -268,7 +271,7 @@ TEST_F(ReturnWindowTest, ReplyToAClosedWindowOpensANewOneThatShowsIt) {
     first->mRequestAngle = {3, 5};
     closeBox(first);
 
-    app->GetReturn(9, ReplyPacket(3, 9, 42, kRam42), 42);
+    app->GetReturn(9, ReplyPacket(3, 9, 42, kRam42), 42, true);
     auto* window = qobject_cast<Window3*>(app->Windows().Find(Window3::kClassName));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -276,7 +279,7 @@ TEST_F(ReturnWindowTest, ReplyToAClosedWindowOpensANewOneThatShowsIt) {
     // The queue went with the old window, so nothing is handed to the pose panel.
     EXPECT_FALSE(isOpen(Window8::kClassName));
 
-    app->GetReturn(5, ReplyPacket(3, 5, 30, kRam30), 30);
+    app->GetReturn(5, ReplyPacket(3, 5, 30, kRam30), 30, true);
     expectValues(window, concat(kRam30Texts, kRam42Texts));
 }
 
