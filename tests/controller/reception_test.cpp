@@ -232,7 +232,8 @@ TEST(ScanReplies, ChunkingDoesNotChangeTheReplies) {
         while (stream.size() < 400) {
             switch (random.bounded(9)) {
                 case 0:
-                    stream += reply(static_cast<quint8>(random.bounded(256)), 0x2A, randomBytes(random.bounded(20)));
+                    stream += reply(static_cast<quint8>(random.bounded(256)), 0x2A,
+                                    randomBytes(random.bounded(20)));
                     break;
                 case 1:
                     stream += corrupted(kB);
