@@ -21,6 +21,9 @@ const QString kNoShortcut = QStringLiteral("\x01");
 // `clear` deletes the selection, the one command the widgets name differently.
 template <class Edit, class Clear>
 void runOnTextEdit(Edit* edit, const QString& item, Clear clear) {
+    // The widgets' own commands change even a read-only text; only the user's typing is kept out of it.
+    // A read-only field lets its text be selected and copied, nothing more.
+    if (edit->isReadOnly() && item != u"EditCopy" && item != u"EditSelectAll") return;
     if (item == u"EditUndo")
         edit->undo();
     else if (item == u"EditCut")

@@ -9,7 +9,32 @@
 
 namespace platform {
 
-AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent), mContent(new QWidget(this)) {
+namespace {
+
+// Stands between a window's timers and their handlers: once the window's close has begun, a timer that
+// comes due is stopped instead of timing out. Stopping the timers at the close is not enough, since code
+// that runs during the close may start one again.
+class TimerGate : public QObject {
+public:
+    explicit TimerGate(AppWindow* window) : QObject(window), mWindow(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Timer || !mWindow->IsClosing()) return false;
+        // Stopped, or a timer restarted during the close would keep coming due, and so keep the event loop
+        // busy.
+        static_cast<QTimer*>(watched)->stop();
+        return true;
+    }
+
+private:
+    const AppWindow* mWindow;
+};
+
+}  // namespace
+
+AppWindow::AppWindow(QWidget* parent)
+    : QMainWindow(parent), mContent(new QWidget(this)), mTimerGate(new TimerGate(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(mContent);
 }
@@ -34,6 +59,7 @@ QTimer* AppWindow::MakeTimer(const char* name, int intervalMs) {
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(std::max(intervalMs, 0));
+    timer->installEventFilter(mTimerGate);
     mTimers.append(timer);
     return timer;
 }
@@ -68,7 +94,8 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (mClosing) return;
     mClosing = true;
-    // Before the Close event too: it may show a dialog, whose event loop would let a timer act.
+    // From here the timer gate keeps every timeout from the handlers; the timers are stopped as well, so
+    // none stands armed through the Close event's dialogs or after the close.
     StopTimers();
     Event_Close();
     StopTimers();

@@ -51,8 +51,9 @@ protected:
     // one, is installed first, since it takes its height from the window and not from the content.
     void SetUp(const QString& title, int width, int height, bool resizable);
     // A timer of this window: single-shot and precise (a coarse timer may be 5 % late, which a playback
-    // step would feel), off until started, and stopped when the window closes, so that no timer of a
-    // closed window ever acts.
+    // step would feel), off until started. From the moment the window's close begins its timeout reaches
+    // no handler, also when code starts it again during the close (a dialog of the Close event runs an
+    // event loop), so no timer of a closing or closed window ever acts.
     QTimer* MakeTimer(const char* name, int intervalMs);
     // The window's Close event; runs once, while the window still counts as open to the registry.
     virtual void Event_Close() {}
@@ -66,6 +67,8 @@ private:
     bool mClosed = false;
     QHash<QString, MenuHandler> mMenuHandlers;
     QList<QPointer<QTimer>> mTimers;
+    // Installed on every timer of the window; swallows their timeouts once the close has begun.
+    QObject* mTimerGate;
 };
 
 // Starts a timer for one shot after the given time; a negative time fires at once instead of never, as Qt

@@ -194,6 +194,9 @@ void Window8::DoRequestAngle() {
 
 void Window8::DoReadAngle(qint32 id, qint32 angle) {
     if (id >= 1 && id <= kRows && angle >= -kCentre && angle <= kCentre) SetServoValue(id, angle);
+    // A reply may reach this panel while its close runs a dialog of the motion editor: a closing panel
+    // asks no further servo. The rest of the queue waits as for a servo that does not answer.
+    if (IsClosing()) return;
     const std::optional<qint32> next = Window3::ImplicitInstance()->ReadBackHead();
     if (!next) return;
     Window2::ImplicitInstance()->RequestReadBack(*next);

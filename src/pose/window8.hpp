@@ -71,7 +71,7 @@ public:
     // Fills the Return window's read-back queue with the ticked rows and asks the first servo.
     void DoRequestAngle();
     // One read-back step: puts the angle on the row of that servo when both are in range, then asks the
-    // next queued servo. (0, 0) starts the chain.
+    // next queued servo, unless this panel is closing. (0, 0) starts the chain.
     void DoReadAngle(qint32 id, qint32 angle);
     void SetServoValue(qint32 id, qint32 angle);
 

@@ -1,11 +1,13 @@
 // The pose panel end to end over the virtual servo bus: "Apply" moves the servos, and the position
 // read-back chain, in which each flag-9 reply takes one servo off the Return window's queue, sets its row
-// and asks the next queued servo, until the queue is empty.
+// and asks the next queued servo, until the queue is empty; a panel whose close is under way sends
+// nothing.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -14,7 +16,9 @@
 
 #include "controller/packet.hpp"
 #include "controller/window2.hpp"
+#include "motion/window9.hpp"
 #include "pose/window8.hpp"
+#include "support/temp_folder.hpp"
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
 #include "viewer/memory_map.hpp"
@@ -300,6 +304,38 @@ TEST_F(ReadBackTest, AFreeRequestDuringAStalledChainLeavesTheChainAlone) {
     QTest::mouseClick(controller->ShortPB07, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
     EXPECT_EQ(pose->ServoSL[4]->value(), 130);
+}
+
+// The motion editor's save dialog runs an event loop inside the pose panel's close: the read-back reply
+// that arrives meanwhile sets a ticked row with "Auto" ticked, which arms the automatic apply.
+TEST_F(ReadBackTest, APanelWhoseCloseWaitsOnTheEditorsSaveDialogSendsNothing) {
+    testsupport::TempFolder folder;
+    setPosition(3, 300);
+    setPosition(7, 600);
+    setPosition(20, -300);
+    bus.DelayReplies(20);
+    QPointer<Window8> pose = Window8::ImplicitInstance();
+    for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
+    pose->AutoApply->setChecked(true);
+    Window9::ImplicitInstance()->mEF->setPlainText("TorqueON(x)");
+    dialogs->fileAnswers.push_back(folder.Path("pose.txt"));
+
+    bool replyTaken = false;
+    dialogs->whileShown = [&] {
+        ASSERT_TRUE(pose && pose->IsClosing());
+        // The reply to the first request has set its row, and the automatic apply has come due.
+        replyTaken = WaitFor([&] { return pose->ServoSL[2]->value() == 180 && !pose->Timer1->isActive(); });
+    };
+    QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+    pose->close();
+
+    EXPECT_EQ(dialogs->asked.size(), 1);
+    EXPECT_TRUE(replyTaken);
+    EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
+    EXPECT_EQ(app->Windows().Find(Window9::kClassName), nullptr);
+    EXPECT_EQ(packetsUpToProbe(), QList<QByteArray>({request(3)}))
+        << "a move, or the request for servo 7, went out after the close began";
+    EXPECT_EQ(queue(), QList<qint32>({7, 20}));
 }
 
 TEST_F(ReadBackTest, ReadPoseWithNoRowTickedSendsNothingAndOpensTheReturnWindow) {
