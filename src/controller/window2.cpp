@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVariant>
+#include <variant>
 
 #include "controller/packet.hpp"
 #include "controller/reception.hpp"
@@ -22,11 +23,7 @@
 
 namespace {
 
-// Where PagePanel1 stands in the content area; its controls are laid out in content coordinates.
-const QPoint kPanelOrigin(0, 77);
-
-const QString kChangeTip =
-    QStringLiteral("Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart");
+const char* const kChangeTip = "Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart";
 
 const QStringList kBaudRows = {"9600", "14400", "19200", "28800", "38400", "57600", "115200 "};
 
@@ -37,6 +34,188 @@ QStringList numberRows(int last) {
     for (int i = 1; i <= last; ++i) rows.append(platform::Str(i));
     return rows;
 }
+
+const QStringList kServoIdRows = numberRows(24);
+
+const QStringList kRequestRows = {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
+                                  "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"};
+
+// The table of controls has one row type per kind of control. Places are in content coordinates, for the
+// controls on PagePanel1's page as well.
+
+// Where a control stands: on the window itself or on PagePanel1's first page.
+enum class On { Window, Panel };
+
+struct Label {
+    QLabel* Window2::*member;
+    const char* name;
+    On on;
+    QRect place;
+    const char* text;
+    Qt::Alignment alignment = Qt::AlignRight;
+};
+
+struct Button {
+    QPushButton* Window2::*member;
+    const char* name;
+    On on;
+    QRect place;
+    const char* caption;
+    void (Window2::*action)();
+    const char* tip = nullptr;
+};
+
+struct Popup {
+    QComboBox* Window2::*member;
+    const char* name;
+    On on;
+    QRect place;
+    QStringList rows;
+    int selected;
+    void (Window2::*change)(int) = nullptr;
+    // Settings beyond the rows, applied before any handler is bound.
+    void (*settings)(QComboBox*) = nullptr;
+    // For a popup whose text may be typed.
+    void (Window2::*textChanged)(const QString&) = nullptr;
+};
+
+struct TextField {
+    QLineEdit* Window2::*member;
+    const char* name;
+    On on;
+    QRect place;
+    const char* text;
+};
+
+struct Separator {
+    QFrame* Window2::*member;
+    const char* name;
+    On on;
+    QRect place;
+};
+
+struct Slider {
+    QSlider* Window2::*member;
+    const char* name;
+    On on;
+    QRect place;
+    void (*settings)(QSlider*);
+    void (Window2::*valueChanged)(int);
+};
+
+// Stands on the window; the controls On::Panel lie on its first page, the other pages stay empty.
+struct PagePanel {
+    QStackedWidget* Window2::*member;
+    const char* name;
+    QRect place;
+    int pages;
+    bool enabled;
+};
+
+struct Serial {
+    platform::SerialPort* Window2::*member;
+    const char* name;
+    void (Window2::*dataAvailable)();
+};
+
+struct Timer {
+    QTimer* Window2::*member;
+    const char* name;
+    int periodMs;
+    void (Window2::*action)();
+};
+
+using Control = std::variant<Label, Button, Popup, TextField, Separator, Slider, PagePanel, Serial, Timer>;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The slider's middle, 140, is the position 0; it sends while its thumb is dragged.
+void positionScale(QSlider* slider) {
+    slider->setRange(0, 280);
+    slider->setValue(140);
+    slider->setSingleStep(1);
+    slider->setPageStep(20);
+    slider->setTracking(true);
+    slider->setTickPosition(QSlider::NoTicks);
+}
+
+// Servo IDs may be typed as well as chosen, and the typed text is taken as it stands.
+void typedIds(QComboBox* box) {
+    box->setEditable(true);
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+}
+
+// Beyond the right edge of the content: never seen, so it must not take the keyboard either.
+void outOfReach(QComboBox* popup) { popup->setFocusPolicy(Qt::NoFocus); }
+
+// In creation order.
+const Control kControls[] = {
+    Popup{&Window2::PortPM, "PortPM", On::Window, QRect(97, 8, 215, 20), {}, -1, &Window2::PortPM_Change},
+    Label{&Window2::StaticText1, "StaticText1", On::Window, QRect(0, 11, 90, 20), "Serial Port: "},
+    Button{&Window2::ConnectBtn, "ConnectBtn", On::Window, QRect(279, 42, 100, 20), "Connect",
+           &Window2::ConnectBtn_Action},
+    PagePanel{&Window2::PagePanel1, "PagePanel1", QRect(0, 77, 400, 353), 2, false},
+    Label{&Window2::StaticText111, "StaticText111", On::Panel, QRect(0, 92, 70, 20), "Servo ID:  "},
+    Button{&Window2::PushButton1, "PushButton1", On::Panel, QRect(95, 273, 90, 20), "Torque ON",
+           &Window2::PushButton1_Action},
+    Button{&Window2::PushButton2, "PushButton2", On::Panel, QRect(220, 273, 90, 20), "Torque OFF",
+           &Window2::PushButton2_Action},
+    Button{&Window2::ShortPB06, "ShortPB06", On::Panel, QRect(279, 184, 110, 20), "Write to ROM",
+           &Window2::ShortPB06_Action},
+    Popup{&Window2::ToIdPM, "ToIdPM", On::Panel, QRect(248, 88, 64, 20), kServoIdRows, 6},
+    Button{&Window2::ShortPB03, "ShortPB03", On::Panel, QRect(319, 88, 70, 20), "Change",
+           &Window2::ShortPB03_Action, kChangeTip},
+    Label{&Window2::StaticText1111, "StaticText1111", On::Panel, QRect(197, 92, 49, 20), "ID To:  "},
+    Slider{&Window2::Slider1, "Slider1", On::Panel, QRect(40, 303, 320, 23), positionScale,
+           &Window2::Slider1_ValueChanged},
+    Button{&Window2::ShortPB05, "ShortPB05", On::Panel, QRect(319, 152, 70, 20), "Change",
+           &Window2::ShortPB05_Action, kChangeTip},
+    Button{&Window2::ShortPB04, "ShortPB04", On::Panel, QRect(319, 120, 70, 20), "Change",
+           &Window2::ShortPB04_Action, kChangeTip},
+    Label{&Window2::StaticText11111, "StaticText11111", On::Panel, QRect(156, 125, 57, 20), "Dir To:  "},
+    Popup{&Window2::DirPM, "DirPM", On::Panel, QRect(215, 121, 97, 20), {"Forword", "Reverse"}, 1},
+    Popup{&Window2::Baud2PM, "Baud2PM", On::Panel, QRect(212, 152, 100, 20), kBaudRows, 6},
+    Label{&Window2::StaticText1112, "StaticText1112", On::Panel, QRect(142, 156, 66, 20), "Baud To: "},
+    Button{&Window2::PushButton3, "PushButton3", On::Panel, QRect(279, 350, 60, 20), "100",
+           &Window2::PushButton3_Action},
+    Button{&Window2::PushButton9, "PushButton9", On::Panel, QRect(64, 350, 60, 20), "-100",
+           &Window2::PushButton9_Action},
+    Button{&Window2::PushButton10, "PushButton10", On::Panel, QRect(171, 350, 60, 20), "0",
+           &Window2::PushButton10_Action},
+    Label{&Window2::SliderST, "SliderST", On::Panel, QRect(156, 331, 90, 20), "0", Qt::AlignHCenter},
+    TextField{&Window2::PacketEF, "PacketEF", On::Panel, QRect(10, 239, 309, 22),
+              "FA AF 01 00 1E 02 01 C2 01 DF"},
+    Button{&Window2::ShortPB08, "ShortPB08", On::Panel, QRect(329, 238, 60, 20), "Send",
+           &Window2::ShortPB08_Action},
+    Label{&Window2::StaticText11112, "StaticText11112", On::Panel, QRect(10, 221, 114, 20),
+          "Free Packet:  ", Qt::AlignLeft},
+    Button{&Window2::ShortPB01, "ShortPB01", On::Panel, QRect(36, 120, 100, 20), "Restart",
+           &Window2::ShortPB01_Action},
+    Button{&Window2::ShortPB02, "ShortPB02", On::Panel, QRect(36, 152, 100, 20), "Initialization",
+           &Window2::ShortPB02_Action},
+    Separator{&Window2::Separator1, "Separator1", On::Panel, QRect(5, 212, 390, 4)},
+    Separator{&Window2::Separator2, "Separator2", On::Panel, QRect(5, 381, 390, 4)},
+    Button{&Window2::ShortPB07, "ShortPB07", On::Panel, QRect(309, 397, 80, 20), "Request",
+           &Window2::ShortPB07_Action},
+    Popup{&Window2::RequestPM, "RequestPM", On::Panel, QRect(128, 397, 171, 20), kRequestRows, 0},
+    Label{&Window2::Label1, "Label1", On::Panel, QRect(61, 400, 62, 20), "Return: "},
+    Popup{&Window2::ServoIdCB, "ServoIdCB", On::Panel, QRect(72, 88, 100, 20), kServoIdRows, 0,
+          &Window2::ServoIdCB_Change, typedIds, &Window2::ServoIdCB_TextChanged},
+    Serial{&Window2::MySerial, "MySerial", &Window2::MySerial_DataAvailable},
+    Timer{&Window2::ConnectedTimer, "ConnectedTimer", 1500, &Window2::ConnectedTimer_Action},
+    Label{&Window2::StaticText11, "StaticText11", On::Window, QRect(4, 45, 90, 20), "Baud Rate: "},
+    Popup{&Window2::BaudPM, "BaudPM", On::Window, QRect(98, 41, 100, 20), kBaudRows, 6},
+    Button{&Window2::PushButton11, "PushButton11", On::Window, QRect(319, 9, 60, 20), "Scan",
+           &Window2::PushButton11_Action},
+    Timer{&Window2::ReturnTimer, "ReturnTimer", 10, &Window2::ReturnTimer_Action},
+    Timer{&Window2::IDChangeTimer, "IDChangeTimer", 200, &Window2::IDChangeTimer_Action},
+    Popup{&Window2::ServoIdPMx, "ServoIdPMx", On::Window, QRect(423, 88, 64, 20), kServoIdRows, 0,
+          &Window2::ServoIdPMx_Change, outOfReach},
+};
 
 }  // namespace
 
@@ -56,151 +235,70 @@ void Window2::Layout() {
 }
 
 void Window2::CreateControls() {
-    QWidget* window = Content();
-    const Qt::Alignment right = Qt::AlignRight;
-
-    PortPM = platform::MakePopup(window, "PortPM", {97, 8, 215, 20}, {}, -1);
-    connect(PortPM, &QComboBox::currentIndexChanged, this, &Window2::PortPM_Change);
-
-    StaticText1 = platform::MakeLabel(window, "StaticText1", {0, 11, 90, 20}, "Serial Port: ", right);
-
-    ConnectBtn = platform::MakeButton(window, "ConnectBtn", {279, 42, 100, 20}, "Connect");
-    connect(ConnectBtn, &QPushButton::clicked, this, &Window2::ConnectBtn_Action);
-
-    PagePanel1 = new QStackedWidget(window);
-    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    platform::Place(PagePanel1, {0, 77, 400, 353});
-    PagePanel1->addWidget(new QWidget(PagePanel1));
-    PagePanel1->addWidget(new QWidget(PagePanel1));
-    PagePanel1->setCurrentIndex(0);
-    PagePanel1->setEnabled(false);
-    QWidget* panel = PagePanel1->widget(0);
-
-    StaticText111 =
-        platform::MakeLabel(panel, "StaticText111", {0, 92, 70, 20}, "Servo ID:  ", right, kPanelOrigin);
-
-    PushButton1 = platform::MakeButton(panel, "PushButton1", {95, 273, 90, 20}, "Torque ON", kPanelOrigin);
-    connect(PushButton1, &QPushButton::clicked, this, &Window2::PushButton1_Action);
-
-    PushButton2 = platform::MakeButton(panel, "PushButton2", {220, 273, 90, 20}, "Torque OFF", kPanelOrigin);
-    connect(PushButton2, &QPushButton::clicked, this, &Window2::PushButton2_Action);
-
-    ShortPB06 = platform::MakeButton(panel, "ShortPB06", {279, 184, 110, 20}, "Write to ROM", kPanelOrigin);
-    connect(ShortPB06, &QPushButton::clicked, this, &Window2::ShortPB06_Action);
-
-    ToIdPM = platform::MakePopup(panel, "ToIdPM", {248, 88, 64, 20}, numberRows(24), 6, kPanelOrigin);
-
-    ShortPB03 = platform::MakeButton(panel, "ShortPB03", {319, 88, 70, 20}, "Change", kPanelOrigin);
-    ShortPB03->setToolTip(kChangeTip);
-    connect(ShortPB03, &QPushButton::clicked, this, &Window2::ShortPB03_Action);
-
-    StaticText1111 =
-        platform::MakeLabel(panel, "StaticText1111", {197, 92, 49, 20}, "ID To:  ", right, kPanelOrigin);
-
-    Slider1 =
-        platform::Placed(new QSlider(Qt::Horizontal, panel), "Slider1", {40, 303, 320, 23}, kPanelOrigin);
-    Slider1->setRange(0, 280);
-    Slider1->setValue(140);
-    Slider1->setSingleStep(1);
-    Slider1->setPageStep(20);
-    Slider1->setTracking(true);
-    Slider1->setTickPosition(QSlider::NoTicks);
-    connect(Slider1, &QSlider::valueChanged, this, &Window2::Slider1_ValueChanged);
-
-    ShortPB05 = platform::MakeButton(panel, "ShortPB05", {319, 152, 70, 20}, "Change", kPanelOrigin);
-    ShortPB05->setToolTip(kChangeTip);
-    connect(ShortPB05, &QPushButton::clicked, this, &Window2::ShortPB05_Action);
-
-    ShortPB04 = platform::MakeButton(panel, "ShortPB04", {319, 120, 70, 20}, "Change", kPanelOrigin);
-    ShortPB04->setToolTip(kChangeTip);
-    connect(ShortPB04, &QPushButton::clicked, this, &Window2::ShortPB04_Action);
-
-    StaticText11111 =
-        platform::MakeLabel(panel, "StaticText11111", {156, 125, 57, 20}, "Dir To:  ", right, kPanelOrigin);
-
-    DirPM = platform::MakePopup(panel, "DirPM", {215, 121, 97, 20}, {"Forword", "Reverse"}, 1, kPanelOrigin);
-
-    Baud2PM = platform::MakePopup(panel, "Baud2PM", {212, 152, 100, 20}, kBaudRows, 6, kPanelOrigin);
-
-    StaticText1112 =
-        platform::MakeLabel(panel, "StaticText1112", {142, 156, 66, 20}, "Baud To: ", right, kPanelOrigin);
-
-    PushButton3 = platform::MakeButton(panel, "PushButton3", {279, 350, 60, 20}, "100", kPanelOrigin);
-    connect(PushButton3, &QPushButton::clicked, this, &Window2::PushButton3_Action);
-
-    PushButton9 = platform::MakeButton(panel, "PushButton9", {64, 350, 60, 20}, "-100", kPanelOrigin);
-    connect(PushButton9, &QPushButton::clicked, this, &Window2::PushButton9_Action);
-
-    PushButton10 = platform::MakeButton(panel, "PushButton10", {171, 350, 60, 20}, "0", kPanelOrigin);
-    connect(PushButton10, &QPushButton::clicked, this, &Window2::PushButton10_Action);
-
-    SliderST =
-        platform::MakeLabel(panel, "SliderST", {156, 331, 90, 20}, "0", Qt::AlignHCenter, kPanelOrigin);
-
-    PacketEF = platform::MakeTextField(panel, "PacketEF", {10, 239, 309, 22},
-                                       QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"), kPanelOrigin);
-
-    ShortPB08 = platform::MakeButton(panel, "ShortPB08", {329, 238, 60, 20}, "Send", kPanelOrigin);
-    connect(ShortPB08, &QPushButton::clicked, this, &Window2::ShortPB08_Action);
-
-    StaticText11112 = platform::MakeLabel(panel, "StaticText11112", {10, 221, 114, 20},
-                                          "Free Packet:  ", Qt::AlignLeft, kPanelOrigin);
-
-    ShortPB01 = platform::MakeButton(panel, "ShortPB01", {36, 120, 100, 20}, "Restart", kPanelOrigin);
-    connect(ShortPB01, &QPushButton::clicked, this, &Window2::ShortPB01_Action);
-
-    ShortPB02 = platform::MakeButton(panel, "ShortPB02", {36, 152, 100, 20}, "Initialization", kPanelOrigin);
-    connect(ShortPB02, &QPushButton::clicked, this, &Window2::ShortPB02_Action);
-
-    Separator1 = platform::MakeSeparator(panel, "Separator1", {5, 212, 390, 4}, kPanelOrigin);
-
-    Separator2 = platform::MakeSeparator(panel, "Separator2", {5, 381, 390, 4}, kPanelOrigin);
-
-    ShortPB07 = platform::MakeButton(panel, "ShortPB07", {309, 397, 80, 20}, "Request", kPanelOrigin);
-    connect(ShortPB07, &QPushButton::clicked, this, &Window2::ShortPB07_Action);
-
-    RequestPM = platform::MakePopup(panel, "RequestPM", {128, 397, 171, 20},
-                                    {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
-                                     "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
-                                    0, kPanelOrigin);
-
-    Label1 = platform::MakeLabel(panel, "Label1", {61, 400, 62, 20}, "Return: ", right, kPanelOrigin);
-
-    ServoIdCB = platform::Placed(new QComboBox(panel), "ServoIdCB", {72, 88, 100, 20}, kPanelOrigin);
-    ServoIdCB->setEditable(true);
-    ServoIdCB->setCompleter(nullptr);
-    ServoIdCB->setInsertPolicy(QComboBox::NoInsert);
-    ServoIdCB->addItems(numberRows(24));
-    ServoIdCB->setCurrentIndex(0);
-    connect(ServoIdCB, &QComboBox::editTextChanged, this, &Window2::ServoIdCB_TextChanged);
-    connect(ServoIdCB, &QComboBox::currentIndexChanged, this, &Window2::ServoIdCB_Change);
-
-    MySerial = new platform::SerialPort(this);
-    MySerial->setObjectName(QStringLiteral("MySerial"));
-    connect(MySerial, &platform::SerialPort::DataAvailable, this, &Window2::MySerial_DataAvailable);
-    connect(MySerial, &platform::SerialPort::Lost, this, &Window2::MySerial_Lost);
-
-    ConnectedTimer = MakeTimer("ConnectedTimer", 1500);
-    connect(ConnectedTimer, &QTimer::timeout, this, &Window2::ConnectedTimer_Action);
-
-    StaticText11 = platform::MakeLabel(window, "StaticText11", {4, 45, 90, 20}, "Baud Rate: ", right);
-
-    BaudPM = platform::MakePopup(window, "BaudPM", {98, 41, 100, 20}, kBaudRows, 6);
-
-    PushButton11 = platform::MakeButton(window, "PushButton11", {319, 9, 60, 20}, "Scan");
-    connect(PushButton11, &QPushButton::clicked, this, &Window2::PushButton11_Action);
-
-    ReturnTimer = MakeTimer("ReturnTimer", 10);
-    connect(ReturnTimer, &QTimer::timeout, this, &Window2::ReturnTimer_Action);
-
-    IDChangeTimer = MakeTimer("IDChangeTimer", 200);
-    connect(IDChangeTimer, &QTimer::timeout, this, &Window2::IDChangeTimer_Action);
-
-    // Beyond the right edge of the content: never seen, so it must not take the keyboard either.
-    ServoIdPMx = platform::MakePopup(window, "ServoIdPMx", {423, 88, 64, 20}, numberRows(24), 0);
-    ServoIdPMx->setFocusPolicy(Qt::NoFocus);
-    connect(ServoIdPMx, &QComboBox::currentIndexChanged, this, &Window2::ServoIdPMx_Change);
-
+    const auto parentOf = [this](On on) { return on == On::Panel ? PagePanel1->widget(0) : Content(); };
+    // The panel's controls are laid out in content coordinates, so they are offset by the panel's place.
+    const auto originOf = [this](On on) { return on == On::Panel ? PagePanel1->pos() : QPoint(); };
+    // Each control is created and given its settings before its handlers are bound, so that no initial
+    // value runs a handler.
+    const auto create = Overloaded{
+        [&](const Label& row) {
+            this->*row.member = platform::MakeLabel(parentOf(row.on), row.name, row.place, row.text,
+                                                    row.alignment, originOf(row.on));
+        },
+        [&](const Button& row) {
+            QPushButton* button =
+                platform::MakeButton(parentOf(row.on), row.name, row.place, row.caption, originOf(row.on));
+            if (row.tip) button->setToolTip(QString::fromUtf8(row.tip));
+            connect(button, &QPushButton::clicked, this, row.action);
+            this->*row.member = button;
+        },
+        [&](const Popup& row) {
+            QComboBox* popup = platform::MakePopup(parentOf(row.on), row.name, row.place, row.rows,
+                                                   row.selected, originOf(row.on));
+            if (row.settings) row.settings(popup);
+            if (row.textChanged) connect(popup, &QComboBox::editTextChanged, this, row.textChanged);
+            if (row.change) connect(popup, &QComboBox::currentIndexChanged, this, row.change);
+            this->*row.member = popup;
+        },
+        [&](const TextField& row) {
+            this->*row.member = platform::MakeTextField(parentOf(row.on), row.name, row.place,
+                                                        QString::fromUtf8(row.text), originOf(row.on));
+        },
+        [&](const Separator& row) {
+            this->*row.member =
+                platform::MakeSeparator(parentOf(row.on), row.name, row.place, originOf(row.on));
+        },
+        [&](const Slider& row) {
+            QSlider* slider = platform::Placed(new QSlider(Qt::Horizontal, parentOf(row.on)), row.name,
+                                               row.place, originOf(row.on));
+            row.settings(slider);
+            connect(slider, &QSlider::valueChanged, this, row.valueChanged);
+            this->*row.member = slider;
+        },
+        [&](const PagePanel& row) {
+            auto* panel = new QStackedWidget(Content());
+            panel->setObjectName(QString::fromLatin1(row.name));
+            platform::Place(panel, row.place);
+            for (int page = 0; page < row.pages; ++page) panel->addWidget(new QWidget(panel));
+            panel->setCurrentIndex(0);
+            panel->setEnabled(row.enabled);
+            this->*row.member = panel;
+        },
+        [&](const Serial& row) {
+            auto* serial = new platform::SerialPort(this);
+            serial->setObjectName(QString::fromLatin1(row.name));
+            connect(serial, &platform::SerialPort::DataAvailable, this, row.dataAvailable);
+            // The port's loss is an event of this program's own, with a private handler.
+            connect(serial, &platform::SerialPort::Lost, this, &Window2::MySerial_Lost);
+            this->*row.member = serial;
+        },
+        [&](const Timer& row) {
+            QTimer* timer = MakeTimer(row.name, row.periodMs);
+            connect(timer, &QTimer::timeout, this, row.action);
+            this->*row.member = timer;
+        },
+    };
+    for (const Control& control : kControls) std::visit(create, control);
     SetTabOrder();
 }
 

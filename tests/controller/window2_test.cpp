@@ -170,6 +170,56 @@ TEST_F(Window2Test, EveryControlStandsAtItsPlaceInTheContentArea) {
     }
 }
 
+// Creation order decides which control lies above another, and each member must hold the control of its
+// own name: one row out of place or one member paired with the wrong name shows here.
+TEST_F(Window2Test, ControlsAreCreatedInTheirOrderUnderTheirNames) {
+    Window2* w = window();
+    const auto namesOf = [](const QObjectList& objects) {
+        QStringList names;
+        for (const QObject* object : objects) names.append(object->objectName());
+        return names;
+    };
+    const auto widgetsOf = [](const QWidget* container) {
+        QObjectList widgets;
+        for (QObject* child : container->children()) {
+            if (child->isWidgetType()) widgets.append(child);
+        }
+        return widgets;
+    };
+    const QObjectList onWindow = {w->PortPM,       w->StaticText1, w->ConnectBtn,   w->PagePanel1,
+                                  w->StaticText11, w->BaudPM,      w->PushButton11, w->ServoIdPMx};
+    const QObjectList onPanel = {
+        w->StaticText111,   w->PushButton1,    w->PushButton2, w->ShortPB06,      w->ToIdPM,
+        w->ShortPB03,       w->StaticText1111, w->Slider1,     w->ShortPB05,      w->ShortPB04,
+        w->StaticText11111, w->DirPM,          w->Baud2PM,     w->StaticText1112, w->PushButton3,
+        w->PushButton9,     w->PushButton10,   w->SliderST,    w->PacketEF,       w->ShortPB08,
+        w->StaticText11112, w->ShortPB01,      w->ShortPB02,   w->Separator1,     w->Separator2,
+        w->ShortPB07,       w->RequestPM,      w->Label1,      w->ServoIdCB};
+    const QObjectList withoutPlace = {w->MySerial, w->ConnectedTimer, w->ReturnTimer, w->IDChangeTimer};
+
+    EXPECT_EQ(widgetsOf(w->Content()), onWindow);
+    EXPECT_EQ(namesOf(onWindow), QStringList({"PortPM", "StaticText1", "ConnectBtn", "PagePanel1",
+                                              "StaticText11", "BaudPM", "PushButton11", "ServoIdPMx"}));
+    EXPECT_EQ(widgetsOf(w->PagePanel1->widget(0)), onPanel);
+    EXPECT_EQ(
+        namesOf(onPanel),
+        QStringList({"StaticText111",   "PushButton1",    "PushButton2", "ShortPB06",      "ToIdPM",
+                     "ShortPB03",       "StaticText1111", "Slider1",     "ShortPB05",      "ShortPB04",
+                     "StaticText11111", "DirPM",          "Baud2PM",     "StaticText1112", "PushButton3",
+                     "PushButton9",     "PushButton10",   "SliderST",    "PacketEF",       "ShortPB08",
+                     "StaticText11112", "ShortPB01",      "ShortPB02",   "Separator1",     "Separator2",
+                     "ShortPB07",       "RequestPM",      "Label1",      "ServoIdCB"}));
+    QObjectList ownedByWindow;
+    for (QObject* child : w->children()) {
+        if (withoutPlace.contains(child)) ownedByWindow.append(child);
+    }
+    EXPECT_EQ(ownedByWindow, withoutPlace);
+    EXPECT_EQ(namesOf(withoutPlace),
+              QStringList({"MySerial", "ConnectedTimer", "ReturnTimer", "IDChangeTimer"}));
+    EXPECT_EQ(w->PagePanel1->count(), 2);
+    EXPECT_TRUE(w->PagePanel1->widget(1)->children().isEmpty());
+}
+
 TEST_F(Window2Test, TheKeyboardWalksTheTopStripAndThePanelButNeverReachesTheHiddenPopup) {
     Window2* w = connectedWindow();
     w->Show();
