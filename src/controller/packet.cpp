@@ -4,8 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "platform/serialport.hpp"
 #include "platform/text.hpp"
+#include "viewer/memory_map.hpp"
 
 namespace controller {
 
@@ -86,11 +86,6 @@ bool IsCheckSumOK(const QByteArray& packet) {
     return static_cast<quint8>(packet[n - 1]) == xorOf(packet, 2, n - 1);
 }
 
-void SendPacket(platform::SerialPort& port, const QByteArray& packet) {
-    port.Write(WithCheckSum(packet));
-    port.XmitWait();
-}
-
 ServoSelection ParseServoIds(const QString& text) {
     ServoSelection selection;
     if (platform::InStr(text, u" ") < 1) {
@@ -119,10 +114,9 @@ std::optional<QByteArray> ChangeDirPacket(qint32 sid, qint32 direction) {
 std::optional<QByteArray> ChangeBaudPacket(qint32 sid, quint8 code) { return shortWrite(sid, 0x06, {code}); }
 
 quint8 ServoBaudCode(double rate) {
-    static constexpr std::array<double, 10> kRates = {9600,  14400, 19200,  28800,  38400,
-                                                      57600, 76800, 115200, 153600, 230400};
-    const auto it = std::find(kRates.begin(), kRates.end(), rate);
-    return it == kRates.end() ? 0 : static_cast<quint8>(it - kRates.begin());
+    const auto& rates = viewer::kServoBaudRates;
+    const auto it = std::find_if(rates.begin(), rates.end(), [rate](qint32 r) { return double(r) == rate; });
+    return it == rates.end() ? 0 : static_cast<quint8>(it - rates.begin());
 }
 
 std::optional<QByteArray> TorquePacket(qint32 sid, const QList<qint32>& ids, qint32 mode) {

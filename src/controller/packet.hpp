@@ -12,10 +12,6 @@
 #include <bitset>
 #include <optional>
 
-namespace platform {
-class SerialPort;
-}
-
 namespace controller {
 
 // The packet as it goes on the wire: bytes 1 to n-1 unchanged, then the XOR of bytes 3 to n-1 in place
@@ -23,8 +19,6 @@ namespace controller {
 QByteArray WithCheckSum(const QByteArray& packet);
 // Whether the last byte is the XOR of the bytes from the third to the one before the last.
 bool IsCheckSumOK(const QByteArray& packet);
-// The send path: the packet with its Sum written to the port, returning once it has left (bounded).
-void SendPacket(platform::SerialPort& port, const QByteArray& packet);
 
 // What the servo ID box names. Without a blank: one servo (`sid` at least 1) and `ids` unset, so the
 // previous list stays. With blanks: `sid` 0 and `ids` the list, index 0 unused, one entry per

@@ -527,7 +527,10 @@ void Window2::DoPacketFieldSend() {
     DoSend(*packet);
 }
 
-void Window2::DoSend(const QByteArray& packet) { controller::SendPacket(*MySerial, packet); }
+void Window2::DoSend(const QByteArray& packet) {
+    MySerial->Write(controller::WithCheckSum(packet));
+    MySerial->XmitWait();
+}
 
 void Window2::SetFreePacketText(const QString& text) { PacketEF->setText(text); }
 

@@ -125,7 +125,8 @@ public:
 
     void DoConnect();
     void DoDisconnect();
-    // Puts the Sum in place of the packet's last byte, writes it and waits until it has left.
+    // The one send path of the program: puts the Sum in place of the packet's last byte, writes it and
+    // waits until it has left (bounded, so a stalled device cannot freeze the window).
     void DoSend(const QByteArray& packet);
     void MakeSerialPortPopupMenu();
     // The list of a text with blanks, index 0 unused.

@@ -153,10 +153,8 @@ std::optional<qint32> ReadBackAngle(const QByteArray& packet) {
 }
 
 QString BaudRateText(qint32 code) {
-    static constexpr std::array<const char*, 10> kRates = {"9600",  "14400", "19200",  "28800",  "38400",
-                                                           "57600", "76800", "115200", "153600", "230400"};
-    if (code < 0 || code >= qint32(kRates.size())) return {};
-    return QString::fromLatin1(kRates[static_cast<std::size_t>(code)]) + QStringLiteral("bps");
+    if (code < 0 || code >= qint32(kServoBaudRates.size())) return {};
+    return platform::Str(qint64(kServoBaudRates[static_cast<std::size_t>(code)])) + QStringLiteral("bps");
 }
 
 QString ReturnDelayText(qint32 value) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace viewer {
@@ -38,6 +39,10 @@ QList<LabelText> DecodeReply(qint32 flag, const QByteArray& packet, qint32 addre
 // The present position of a flag-9 reply in whole degrees, rounded down; nothing when the reply does not
 // hold both of its bytes.
 std::optional<qint32> ReadBackAngle(const QByteArray& packet);
+
+// The line speeds of the servo baud codes 0 to 9, in bit/s: the code is the index.
+inline constexpr std::array<qint32, 10> kServoBaudRates = {9600,  14400, 19200,  28800,  38400,
+                                                           57600, 76800, 115200, 153600, 230400};
 
 QString BaudRateText(qint32 code);
 QString ReturnDelayText(qint32 value);

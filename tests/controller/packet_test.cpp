@@ -1,17 +1,12 @@
 #include "controller/packet.hpp"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <cmath>
 #include <functional>
 #include <limits>
 
-#include "platform/serialport.hpp"
 #include "platform/text.hpp"
 
 namespace {
@@ -91,63 +86,6 @@ TEST(IsCheckSumOK, AnyChangedByteFromTheIdOnFails) {
 }
 
 // The far end of a pseudo-terminal, read without the event loop: what the port layer has really sent.
-class LineEnd {
-public:
-    LineEnd() {
-        char name[256] = {};
-        if (openpty(&mMaster, &mSlave, name, nullptr, nullptr) != 0) return;
-        termios raw{};
-        tcgetattr(mSlave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(mSlave, TCSANOW, &raw);
-        mPath = QString::fromLocal8Bit(name);
-    }
-    ~LineEnd() {
-        if (mSlave >= 0) ::close(mSlave);
-        if (mMaster >= 0) ::close(mMaster);
-    }
-    QString path() const { return mPath; }
-    // Every byte that arrives until `count` are there or a second has passed.
-    QByteArray read(qsizetype count) {
-        QByteArray bytes;
-        QElapsedTimer clock;
-        clock.start();
-        while (bytes.size() < count && clock.elapsed() < 1000) {
-            pollfd fd{mMaster, POLLIN, 0};
-            if (poll(&fd, 1, 50) <= 0) continue;
-            char buffer[256];
-            const ssize_t got = ::read(mMaster, buffer, sizeof buffer);
-            if (got > 0) bytes.append(buffer, got);
-        }
-        return bytes;
-    }
-
-private:
-    int mMaster = -1;
-    int mSlave = -1;
-    QString mPath;
-};
-
-TEST(SendPacket, PutsThePacketWithItsSumOnTheLineBeforeReturning) {
-    LineEnd line;
-    ASSERT_FALSE(line.path().isEmpty());
-    platform::SerialPort port;
-    ASSERT_TRUE(port.Open(line.path(), 115200));
-    // No event is processed from here on: only the wait inside the send path can push the bytes out.
-    controller::SendPacket(port, hex("FAAF01050000017E"));
-    EXPECT_EQ(line.read(8), hex("FAAF010500000105"));
-    controller::SendPacket(port, hex("FAAF"));
-    EXPECT_EQ(line.read(3), hex("FAAF00"));
-    port.Close();
-}
-
-TEST(SendPacket, OnAClosedPortIsQuiet) {
-    platform::SerialPort port;
-    controller::SendPacket(port, hex("FAAF0120FF000000"));
-    controller::SendPacket(port, QByteArray());
-    EXPECT_FALSE(port.IsOpen());
-}
-
 TEST(ParseServoIds, OneIdOrAListAsTyped) {
     struct Case {
         const char* text;

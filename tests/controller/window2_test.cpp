@@ -4,9 +4,15 @@
 
 #include "controller/window2.hpp"
 
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -108,6 +114,63 @@ protected:
         EXPECT_FALSE(w->MySerial->IsOpen());
     }
 };
+
+class LineEnd {
+public:
+    LineEnd() {
+        char name[256] = {};
+        if (openpty(&mMaster, &mSlave, name, nullptr, nullptr) != 0) return;
+        termios raw{};
+        tcgetattr(mSlave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(mSlave, TCSANOW, &raw);
+        mPath = QString::fromLocal8Bit(name);
+    }
+    ~LineEnd() {
+        if (mSlave >= 0) ::close(mSlave);
+        if (mMaster >= 0) ::close(mMaster);
+    }
+    QString path() const { return mPath; }
+    // Every byte that arrives until `count` are there or a second has passed.
+    QByteArray read(qsizetype count) {
+        QByteArray bytes;
+        QElapsedTimer clock;
+        clock.start();
+        while (bytes.size() < count && clock.elapsed() < 1000) {
+            pollfd fd{mMaster, POLLIN, 0};
+            if (poll(&fd, 1, 50) <= 0) continue;
+            char buffer[256];
+            const ssize_t got = ::read(mMaster, buffer, sizeof buffer);
+            if (got > 0) bytes.append(buffer, got);
+        }
+        return bytes;
+    }
+
+private:
+    int mMaster = -1;
+    int mSlave = -1;
+    QString mPath;
+};
+
+TEST_F(Window2Test, DoSendPutsThePacketWithItsSumOnTheLineBeforeReturning) {
+    LineEnd line;
+    ASSERT_FALSE(line.path().isEmpty());
+    Window2* w = window();
+    ASSERT_TRUE(w->MySerial->Open(line.path(), 115200));
+    // No event is processed from here on: only the wait inside the send path can push the bytes out.
+    w->DoSend(QByteArray::fromHex("FAAF01050000017E"));
+    EXPECT_EQ(line.read(8), QByteArray::fromHex("FAAF010500000105"));
+    w->DoSend(QByteArray::fromHex("FAAF"));
+    EXPECT_EQ(line.read(3), QByteArray::fromHex("FAAF00"));
+    w->MySerial->Close();
+}
+
+TEST_F(Window2Test, DoSendOnAClosedPortIsQuiet) {
+    Window2* w = window();
+    w->DoSend(QByteArray::fromHex("FAAF0120FF000000"));
+    w->DoSend(QByteArray());
+    EXPECT_FALSE(w->MySerial->IsOpen());
+}
 
 TEST_F(Window2Test, OpensDisconnectedWithTheInitialValuesOfItsControls) {
     Window2* w = window();
