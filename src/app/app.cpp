@@ -49,6 +49,7 @@ App::App(std::unique_ptr<platform::PortCatalog> ports, std::unique_ptr<platform:
             &App::_FilePacketControllerWindow_Action);
     connect(FileOpenLongpacketPOSEMOTION(), &QAction::triggered, this,
             &App::_FileOpenLongpacketPOSEMOTION_Action);
+    connect(&Windows(), &platform::WindowRegistry::Created, this, &App::ConnectUpward);
     connect(&Windows(), &platform::WindowRegistry::Changed, this, &App::RefreshMenus);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &App::RefreshMenus);
     connect(mMenuBar.get(), &MenuBar1::AboutToShow, this, &App::RefreshMenus);
@@ -78,8 +79,8 @@ void App::Event_Open() {
 }
 
 void App::PlaceControllerBesideMaker() {
-    auto* maker = qobject_cast<Window1*>(Windows().Find(Window1::kClassName));
-    auto* controller = qobject_cast<Window2*>(Windows().Find(Window2::kClassName));
+    Window1* maker = Windows().Existing<Window1>();
+    Window2* controller = Windows().Existing<Window2>();
     if (!maker || !controller) return;
     // The platform window learns where the window manager put it before the widget does.
     const QRect client = maker->windowHandle() ? maker->windowHandle()->geometry() : maker->geometry();
@@ -111,6 +112,17 @@ bool App::_FileOpenLongpacketPOSEMOTION_Action() {
 void App::InstallMenuBar(QMainWindow* window) { mMenuBar->InstallIn(window); }
 
 QAction* App::MenuItem(const QString& name) const { return mMenuBar->Item(name); }
+
+void App::ConnectUpward(platform::AppWindow* window) {
+    if (auto* controller = qobject_cast<Window2*>(window)) {
+        connect(controller, &Window2::ReplyReceived, this, &App::GetReturn);
+    } else if (auto* returns = qobject_cast<Window3*>(window)) {
+        connect(returns, &Window3::AngleRead, this, &App::ReadAngle);
+    } else if (auto* pose = qobject_cast<Window8*>(window)) {
+        connect(pose, &Window8::PairClosing, this, &App::CloseMotionEditor);
+        connect(pose, &Window8::WritePoseAsked, this, &App::WritePose);
+    }
+}
 
 void App::GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) {
     Window3::ImplicitInstance()->DoSetData(flag, packet, address, answersRequest);

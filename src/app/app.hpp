@@ -1,8 +1,8 @@
 #pragma once
 
-// The application object: starts the first two windows, keeps the one menu bar, and implements the
-// context the windows share, including the roads between windows that only the shell, knowing every
-// window, can take. Tests create it afresh with their own port catalog and dialogs.
+// The application object: starts the first two windows, keeps the one menu bar, implements the context the
+// windows share, and, knowing every window, connects the signals by which a window reaches the windows
+// above it. Tests create it afresh with their own port catalog and dialogs.
 
 #include <QByteArray>
 #include <memory>
@@ -33,12 +33,24 @@ public:
 
     void InstallMenuBar(QMainWindow* window) override;
     QAction* MenuItem(const QString& name) const override;
-    void GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) override;
-    void ReadAngle(qint32 id, qint32 angle) override;
-    void CloseMotionEditor() override;
-    void WritePose() override;
+
+    // The roads that run up against the direction in which the windows depend on each other; each is
+    // connected to the signal of the window below.
+    // A checked reply from the Packet Controller, shown in the Return window, which is created when it is
+    // not open. `answersRequest`: it is the reply the pending block request waited for.
+    void GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest);
+    // One step of the pose read-back, from the Return window to the pose panel (created when it is not
+    // open), which is then brought to the front.
+    void ReadAngle(qint32 id, qint32 angle);
+    // From the closing pose panel to the motion editor (created when it is not open, and so closed at once).
+    void CloseMotionEditor();
+    // From the pose panel's "Write Pose" to the motion editor (created when it is not open): a Move line
+    // of the pose in place of the editor's selection.
+    void WritePose();
 
 private:
+    // Connects a window just made to the road that takes its signal up.
+    void ConnectUpward(platform::AppWindow* window);
     // Puts the Packet Controller's client area 3 pixels right of the Packet Maker's, tops aligned.
     void PlaceControllerBesideMaker();
 

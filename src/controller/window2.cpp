@@ -579,6 +579,6 @@ void Window2::ReturnTimer_Action() {
         const controller::ReplyRoute route = controller::RouteReply({mRequest, mRequestSid}, reply.bytes);
         // Cleared before the hand-over: the read-back asks for the next servo from inside it.
         if (route.answersRequest) mRequest = 0;
-        context().GetReturn(route.flag, reply.bytes, platform::ByteAt(reply.bytes, 5), route.answersRequest);
+        emit ReplyReceived(route.flag, reply.bytes, platform::ByteAt(reply.bytes, 5), route.answersRequest);
     }
 }

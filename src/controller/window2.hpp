@@ -142,6 +142,11 @@ public:
     // Replaces the free-packet text; no handler runs.
     void SetFreePacketText(const QString& text);
 
+signals:
+    // A reply with a good checksum, for the Return window: the layout to show it under (a return flag, or
+    // 0 for the one field at `address`), and whether it answers the pending block request.
+    void ReplyReceived(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest);
+
 protected:
     void Event_Close() override;
 

@@ -211,7 +211,7 @@ void Window1::pkTimer_Action() {
     pkPacket->setText(packet.arrayText);
     if (!context().PacketControllerOpen) return;
     // Found, never created: composing must not open a Packet Controller the user has closed.
-    if (auto* controller = qobject_cast<Window2*>(context().Windows().Find(Window2::kClassName))) {
+    if (Window2* controller = context().Windows().Existing<Window2>()) {
         controller->SetFreePacketText(packet.hexText);
     }
 }

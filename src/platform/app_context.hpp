@@ -1,9 +1,8 @@
 #pragma once
 
 // What the windows share, kept below them: the window registry, the window-open flags, the port chosen in
-// the Packet Controller, the port list, the dialogs and the one menu bar; and the few roads from one window
-// to another that run against the direction in which the windows depend on each other. The application
-// shell implements it, being the one place that knows every window, so no window depends on the shell.
+// the Packet Controller, the port list, the dialogs and the one menu bar. The application shell implements
+// it, so no window depends on the shell.
 
 #include <QByteArray>
 #include <QObject>
@@ -46,18 +45,6 @@ public:
     // Brings the menu entries up to date with the window in front; for state a window changes itself,
     // since a shortcut acts without its menu being shown.
     virtual void RefreshMenus() = 0;
-
-    // The road of a checked reply from the Packet Controller to the Return window, which is created when it
-    // is not open. `answersRequest`: it is the reply the pending block request waited for.
-    virtual void GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest) = 0;
-    // One step of the pose read-back, from the Return window to the pose panel (created when it is not
-    // open), which is then brought to the front.
-    virtual void ReadAngle(qint32 id, qint32 angle) = 0;
-    // From the pose panel to the motion editor (created when it is not open, and so closed at once).
-    virtual void CloseMotionEditor() = 0;
-    // From the pose panel's "Write Pose" to the motion editor (created when it is not open): a Move line
-    // of the pose in place of the editor's selection.
-    virtual void WritePose() = 0;
 
 protected:
     // Ends every window while the derived context can still serve their destruction.

@@ -24,10 +24,17 @@ public:
         if (AppWindow* existing = Find(W::kClassName)) return static_cast<W*>(existing);
         W* window = new W();
         Add(W::kClassName, window);
+        emit Created(window);
         window->show();
         window->RunOpenEvents();
         emit Changed();
         return window;
+    }
+
+    // The live window of the class that has not finished closing, or nullptr; never creates one.
+    template <class W>
+    W* Existing() const {
+        return static_cast<W*>(Find(W::kClassName));
     }
 
     // The live window of the class that has not finished closing, or nullptr.
@@ -36,6 +43,8 @@ public:
     QList<AppWindow*> Windows() const;
 
 signals:
+    // A window was made, before it is shown or opened: the moment to connect to its signals.
+    void Created(platform::AppWindow* window);
     // A window was opened or has closed.
     void Changed();
 

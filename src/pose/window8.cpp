@@ -120,7 +120,9 @@ void Window8::Event_Open() { context().PoseMotionOpen = true; }
 
 void Window8::Event_Close() {
     context().PoseMotionOpen = false;
-    context().CloseMotionEditor();
+    // From inside the close, while this panel is still registered: the motion editor's own close then
+    // finds it closing instead of opening a new one.
+    emit PairClosing();
 }
 
 void Window8::Event_EnableMenuItems() { FileClose()->setEnabled(true); }
@@ -218,5 +220,5 @@ void Window8::ApplyPose(const motion::PoseApply& pose) {
     }
 }
 
-// The motion editor lies above this window: it is reached through the context.
-void Window8::SetMovePB_Action() { context().WritePose(); }
+// The motion editor lies above this window: it is asked through a signal the shell connects.
+void Window8::SetMovePB_Action() { emit WritePoseAsked(); }

@@ -81,6 +81,12 @@ public:
     // the others, leaving their sliders; from row 0 up, each slider change handled as a user's would be.
     void ApplyPose(const motion::PoseApply& pose);
 
+signals:
+    // The panel is closing, and the motion editor, its pair, is to close with it.
+    void PairClosing();
+    // "Write Pose": a Move line of this pose for the motion editor.
+    void WritePoseAsked();
+
 protected:
     void Event_Close() override;
 

@@ -166,7 +166,7 @@ void Window3::DoSetData(qint32 flag, const QByteArray& packet, qint32 address, b
     // The pose panel may send the next request from inside this call, so nothing of this window is used
     // after it.
     const std::optional<qint32> angle = viewer::ReadBackAngle(packet);
-    platform::AppContext::Instance()->ReadAngle(angle ? platform::ByteAt(packet, 3) : 0, angle.value_or(0));
+    emit AngleRead(angle ? platform::ByteAt(packet, 3) : 0, angle.value_or(0));
 }
 
 void Window3::ClearReadBackQueue() { mRequestAngle.clear(); }

@@ -49,6 +49,11 @@ public:
     // Servo IDs whose present position is still to be read back, the next one first.
     QList<qint32> mRequestAngle;
 
+signals:
+    // One step of the pose read-back: the servo that answered and its position in whole degrees, for the
+    // pose panel, which asks for the next queued servo.
+    void AngleRead(qint32 id, qint32 angle);
+
 private:
     void CreateControls();
 };
