@@ -35,8 +35,8 @@ for target in "$dir"/tests/fuzz/fuzz_*; do
 
     echo "== $name for ${seconds}s"
     mkdir "$found/$name"
-    if ! "$target" "${options[@]}" "$found/$name" "$corpus" -max_total_time="$seconds" -print_final_stats=1 2>&1 |
-        tail -n 5; then
+    options+=(-max_total_time="$seconds" -print_final_stats=1)
+    if ! "$target" "${options[@]}" "$found/$name" "$corpus" 2>&1 | tail -n 5; then
         echo "$name failed: add the input from $artifacts/ to $corpus/ as regression-<what>" >&2
         exit 1
     fi
