@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev libgl-dev
-          libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth fonts-droid-fallback openbox x11-utils xdotool)
+          libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format
+          xvfb xauth fonts-droid-fallback openbox x11-utils xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
