@@ -33,12 +33,12 @@ std::optional<QString> ScriptDocuments::TargetFile() const {
 }
 
 int ScriptDocuments::MakeNewData() {
-    mRows.append({UntitledName(int(mRows.size()) + 1), std::nullopt, QString(), false});
+    mRows.append({UntitledName(int(mRows.size()) + 1), std::nullopt, QString()});
     return int(mRows.size()) - 1;
 }
 
-int ScriptDocuments::OpenData(const QString& path, const QString& text) {
-    mRows.append({ScriptFileName(path), path, text, false});
+int ScriptDocuments::OpenData(const QString& path, const QString& text, bool byteOrderMark) {
+    mRows.append({ScriptFileName(path), path, text, false, byteOrderMark});
     return int(mRows.size()) - 1;
 }
 
@@ -50,7 +50,7 @@ std::optional<int> ScriptDocuments::OpenFile(const std::optional<QString>& path,
         io.Report(read.error);
         return std::nullopt;
     }
-    return OpenData(*chosen, read.text);
+    return OpenData(*chosen, read.text, read.byteOrderMark);
 }
 
 DocumentView ScriptDocuments::ChangeData(int row, const QString& editorText, DocumentIo& io) {
@@ -97,7 +97,7 @@ ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, 
     const std::optional<QString> path =
         mRows[row].file ? mRows[row].file : io.ChooseFileToSave(mRows[row].name);
     if (!path) return Written::Declined;
-    if (const std::optional<QString> error = io.Write(*path, text)) {
+    if (const std::optional<QString> error = io.Write(*path, text, mRows[row].byteOrderMark)) {
         io.Report(*error);
         return Written::Failed;
     }

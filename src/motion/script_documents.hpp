@@ -31,8 +31,8 @@ public:
     // Shows a failure to the user.
     virtual void Report(const QString& message) = 0;
     virtual ScriptRead Read(const QString& path) { return ReadScriptFile(path); }
-    virtual std::optional<QString> Write(const QString& path, const QString& text) {
-        return WriteScriptFile(path, text);
+    virtual std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) {
+        return WriteScriptFile(path, text, byteOrderMark);
     }
 };
 
@@ -44,6 +44,8 @@ struct ScriptDocument {
     QString text;
     // The text holds an edit that a failed write did not bring to the file: the next leave writes again.
     bool writePending = false;
+    // The file began with a byte order mark, and so does every write of the document.
+    bool byteOrderMark = false;
 };
 
 // What the window shows for the current document: the label's name and the editor's text.
@@ -63,7 +65,7 @@ public:
     // Appends an empty untitled document; returns its row, for the window to select.
     int MakeNewData();
     // Appends a document read from `path`; returns its row, for the window to select.
-    int OpenData(const QString& path, const QString& text);
+    int OpenData(const QString& path, const QString& text, bool byteOrderMark = false);
     // Reads `path`, or the file chosen in the open dialog when there is none, into a new document; returns
     // its row. nullopt, with nothing added, when the dialog is cancelled or the file cannot be read (which
     // is reported). The current document is left only when the window selects the new row, so its save

@@ -31,9 +31,9 @@ class RecordingIo : public DialogDocumentIo {
 public:
     using DialogDocumentIo::DialogDocumentIo;
     QStringList writes;
-    std::optional<QString> Write(const QString& path, const QString& text) override {
+    std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) override {
         writes.append(ScriptFileName(path));
-        return DialogDocumentIo::Write(path, text);
+        return DialogDocumentIo::Write(path, text, byteOrderMark);
     }
 };
 

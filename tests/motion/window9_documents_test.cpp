@@ -22,6 +22,7 @@
 
 #include "app/menubar1.hpp"
 #include "controller/window2.hpp"
+#include "motion/script_file.hpp"
 #include "motion/window9.hpp"
 #include "pose/window8.hpp"
 #include "support/file_size_limit.hpp"
@@ -444,14 +445,40 @@ TEST_F(Window9DocumentsTest, AnOpenedDocumentLeftUneditedKeepsItsBytes) {
     }
 }
 
+TEST_F(Window9DocumentsTest, AByteOrderMarkIsNoPartOfTheScriptAndStaysInItsFile) {
+    Put("marked.txt", "\xEF\xBB\xBFTorqueON(1)\nTorqueOFF(1)\n");
+    Window9* w = window();
+    open(w, "marked.txt");
+    EXPECT_EQ(w->mEF->toPlainText(), "TorqueON(1)\nTorqueOFF(1)\n");
+    QTest::mouseClick(w->StartPB, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(w->mQueue.size(), 2);
+    EXPECT_TRUE(w->Timer1->isActive());
+    w->Timer1->stop();
+
+    // Written by Save and by leaving the row, the mark stays in front; a new document gets none.
+    w->mEF->setPlainText("TorqueOFF(1)\n");
+    press(w->SaveBB);
+    EXPECT_EQ(Bytes("marked.txt"), "\xEF\xBB\xBFTorqueOFF(1)\n");
+    w->mEF->setPlainText("Move(1)\n");
+    press(w->BevelButton1);
+    EXPECT_EQ(Bytes("marked.txt"), "\xEF\xBB\xBFMove(1)\n");
+    w->mEF->setPlainText("TorqueON(1)\n");
+    answer("new.txt");
+    press(w->SaveBB);
+    EXPECT_EQ(Bytes("new.txt"), "TorqueON(1)\n");
+}
+
 TEST_F(Window9DocumentsTest, OddFilesOpenOrAreReportedAndNoneIsChanged) {
     MakeFolder("folder.txt");
     Put("latin1.txt", "caf\xE9");
     Put("empty.txt", "");
     QByteArray large;
     while (large.size() < 10 * 1024 * 1024)
-        large += "Move(10,x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300)\n";
+        large +=
+            QByteArray("Move(10,x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300) ").repeated(20) + "\n";
     Put("large.txt", large);
+    Put("many lines.txt", QByteArray("TorqueON(x)\n").repeated(motion::kMaxScriptLines));
     Put("one line.txt", QByteArray(10 * 1024 * 1024, 'x'));
     Put("ä ö ü 歩行.txt", "walk");
     Put("vanishing.txt", "gone");
@@ -467,6 +494,7 @@ TEST_F(Window9DocumentsTest, OddFilesOpenOrAreReportedAndNoneIsChanged) {
         {"empty.txt", "", {}},
         {"large.txt", "", {}},
         {"one line.txt", "Could not open “one line.txt”: it has a line longer than 10000 characters.", {}},
+        {"many lines.txt", "Could not open “many lines.txt”: it has more than 100000 lines.", {}},
         {"ä ö ü 歩行.txt", "", {}},
     };
     for (const auto& c : cases) {
