@@ -14,7 +14,7 @@ public:
 
     std::optional<QString> ChooseFileToOpen() override { return mDialogs.OpenFileDialog(mParent); }
     std::optional<QString> ChooseFileToSave(const QString& defaultName) override {
-        return mDialogs.SaveFileDialog(mParent, defaultName);
+        return platform::ChooseTextFileToSave(mDialogs, mParent, defaultName);
     }
     void Report(const QString& message) override { mDialogs.MsgBox(mParent, message); }
 

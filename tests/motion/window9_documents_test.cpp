@@ -26,6 +26,7 @@
 #include "motion/window9.hpp"
 #include "pose/window8.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/permissions_held.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_app.hpp"
 
@@ -354,6 +355,50 @@ TEST_F(Window9DocumentsTest, RowsAlternateLightBlueAndWhiteUnderTheSelection) {
     EXPECT_EQ(w->flb->item(2)->background().color(), lightBlue);
     const QRect selected = w->flb->visualItemRect(w->flb->item(2));
     EXPECT_NE(shown.pixelColor(selected.right() - 2, selected.center().y()), lightBlue);
+}
+
+TEST_F(Window9DocumentsTest, ANameTypedWithoutItsSuffixReplacesNoFileUnasked) {
+    Put("walk.txt", "old");
+    const DialogAsked replace{DialogKind::Replace, "“walk.txt” already exists. Do you want to replace it?"};
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "not replaced");
+        Window9* w = window();
+        w->mEF->setPlainText("new");
+        answer("walk");
+        dialogs->replaceAnswers = {replaced};
+        press(w->SaveBB);
+        QList<DialogAsked> asked = {SaveAsked(kUntitled1), replace};
+        // Not replaced: the dialog again, cancelled.
+        if (!replaced) asked.append(SaveAsked(Path("walk.txt")));
+        EXPECT_EQ(dialogs->asked, asked);
+        EXPECT_EQ(Bytes("walk.txt"), replaced ? "new" : "old");
+        EXPECT_EQ(rowNames(w), QStringList{replaced ? "walk.txt" : kUntitled1});
+        EXPECT_EQ(Files(), QStringList{"walk.txt"});
+        w->close();
+        dialogs->asked.clear();
+    }
+}
+
+TEST_F(Window9DocumentsTest, AFileInAFolderThatRefusesNewFilesIsSavedInPlace) {
+    MakeFolder("locked");
+    Put("locked/walk.txt", "old");
+    Window9* w = window();
+    answer("locked/walk.txt");
+    press(w->BevelButton2);
+    ASSERT_TRUE(QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    {
+        testsupport::PermissionsHeld held;
+        w->mEF->setPlainText("saved");
+        press(w->SaveBB);
+        EXPECT_EQ(Bytes("locked/walk.txt"), "saved");
+        w->mEF->setPlainText("left");
+        press(w->BevelButton1);
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(Bytes("locked/walk.txt"), "left");
+    EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files), QStringList{"walk.txt"});
 }
 
 TEST_F(Window9DocumentsTest, AFailedWriteIsReportedAndKeepsTheEdit) {
