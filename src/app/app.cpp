@@ -49,6 +49,9 @@ App::App(std::unique_ptr<platform::PortCatalog> ports, std::unique_ptr<platform:
             &App::_FilePacketControllerWindow_Action);
     connect(FileOpenLongpacketPOSEMOTION(), &QAction::triggered, this,
             &App::_FileOpenLongpacketPOSEMOTION_Action);
+    // Queued: the menu is gone before any question of the motion editor comes up.
+    connect(mMenuBar->Item("FileQuit"), &QAction::triggered, this, &App::_FileQuit_Action,
+            Qt::QueuedConnection);
     connect(&Windows(), &platform::WindowRegistry::Changed, this, &App::RefreshMenus);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &App::RefreshMenus);
     connect(mMenuBar.get(), &MenuBar1::AboutToShow, this, &App::RefreshMenus);
@@ -108,6 +111,15 @@ bool App::_FileOpenLongpacketPOSEMOTION_Action() {
     return true;
 }
 
+bool App::_FileQuit_Action() {
+    // The editor first, alone: closing every window at once could close others before it refuses.
+    if (platform::AppWindow* editor = Windows().Find(Window9::kClassName); editor && !editor->close()) {
+        return true;
+    }
+    QCoreApplication::quit();
+    return true;
+}
+
 void App::InstallMenuBar(QMainWindow* window) { mMenuBar->InstallIn(window); }
 
 QAction* App::MenuItem(const QString& name) const { return mMenuBar->Item(name); }
@@ -120,6 +132,11 @@ void App::ReadAngle(qint32 id, qint32 angle) {
     // The pose panel may send the next request from inside DoReadAngle; it is reached afresh to be shown.
     Window8::ImplicitInstance()->DoReadAngle(id, angle);
     Window8::ImplicitInstance()->Show();
+}
+
+bool App::MayCloseMotionEditor() {
+    auto* editor = qobject_cast<Window9*>(Windows().Find(Window9::kClassName));
+    return !editor || editor->CloseDocuments();
 }
 
 void App::CloseMotionEditor() { Window9::ImplicitInstance()->close(); }

@@ -27,6 +27,9 @@ public:
     bool _FilePacketMakeWindow_Action();
     bool _FilePacketControllerWindow_Action();
     bool _FileOpenLongpacketPOSEMOTION_Action();
+    // Quits, once the motion editor has closed: going back to its unsaved text there leaves every window
+    // open and the program running.
+    bool _FileQuit_Action();
 
     // Brings every window's menus up to date with the flags and the window in front.
     void RefreshMenus() override;
@@ -35,6 +38,7 @@ public:
     QAction* MenuItem(const QString& name) const override;
     void GetReturn(qint32 flag, const QByteArray& packet, qint32 address) override;
     void ReadAngle(qint32 id, qint32 angle) override;
+    bool MayCloseMotionEditor() override;
     void CloseMotionEditor() override;
     void WritePose() override;
 

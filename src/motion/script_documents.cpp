@@ -63,20 +63,42 @@ DocumentView ScriptDocuments::ChangeData(int row, const QString& editorText, Doc
 bool ScriptDocuments::SaveData(const QString& editorText, DocumentIo& io) {
     const int row = mTargetNum;
     if (row < 0) return false;
-    const QString text = TextToWrite(mRows[row].text, editorText);
-    // On failure the stored text stays as it was: the edit, still in the editor, differs from it, so
-    // leaving the row writes again.
-    if (WriteTo(row, text, io) != Written::Done) return false;
-    mRows[row].text = text;
-    mRows[row].writePending = false;
-    return true;
+    return SaveRow(row, TextToWrite(mRows[row].text, editorText), io);
 }
 
-void ScriptDocuments::CloseData(const QString& editorText, DocumentIo& io) {
-    if (mTargetNum >= 0) Leave(mTargetNum, editorText, io);
+bool ScriptDocuments::CloseData(const QString& editorText, DocumentIo& io) {
+    // A close asked for while the questions of another are up is left to that one.
+    if (mClosed || mAskingToClose) return mClosed;
+    mAskingToClose = true;
+    const int current = mTargetNum;
     for (int row = 0; row < mRows.size(); ++row) {
-        if (row != mTargetNum && mRows[row].writePending) WriteBack(row, io);
+        if (!mRows[row].file) continue;
+        if (row == current) {
+            Leave(row, editorText, io);
+        } else if (mRows[row].writePending) {
+            WriteBack(row, io);
+        }
     }
+    bool closing = true;
+    for (int row = 0; closing && row < mRows.size(); ++row) {
+        // Copies: the question's event loop may add rows.
+        const ScriptDocument doc = mRows[row];
+        const QString text = row == current ? TextToWrite(doc.text, editorText) : doc.text;
+        if (!doc.writePending && (doc.file || text.isEmpty())) continue;
+        switch (io.AskToSaveChanges(doc.name)) {
+            case platform::SaveChoice::Save:
+                closing = SaveRow(row, text, io);
+                break;
+            case platform::SaveChoice::Discard:
+                break;
+            case platform::SaveChoice::Cancel:
+                closing = false;
+                break;
+        }
+    }
+    mAskingToClose = false;
+    mClosed = closing;
+    return closing;
 }
 
 void ScriptDocuments::Leave(int row, const QString& editorText, DocumentIo& io) {
@@ -84,6 +106,15 @@ void ScriptDocuments::Leave(int row, const QString& editorText, DocumentIo& io) 
     const bool modified = AsEditorShows(doc.text) != editorText;
     if (modified) doc.text = editorText;
     if (modified || doc.writePending) WriteBack(row, io);
+}
+
+bool ScriptDocuments::SaveRow(int row, const QString& text, DocumentIo& io) {
+    // On failure the stored text stays as it was: an edit still in the editor differs from it, so leaving
+    // the row writes again.
+    if (WriteTo(row, text, io) != Written::Done) return false;
+    mRows[row].text = text;
+    mRows[row].writePending = false;
+    return true;
 }
 
 void ScriptDocuments::WriteBack(int row, DocumentIo& io) {

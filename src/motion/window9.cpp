@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -179,11 +180,26 @@ void Window9::Event_Open() {
     MakeNewData();
 }
 
+bool Window9::CloseDocuments() {
+    // Whichever window of the pair is closing, neither acts on a timer while the questions are up: no
+    // playback step and no move of the pose panel. Going back lets both go on.
+    QList<std::pair<QPointer<platform::AppWindow>, QList<QPointer<QTimer>>>> held;
+    for (platform::AppWindow* window :
+         {static_cast<platform::AppWindow*>(this), context().Windows().Find(Window8::kClassName)}) {
+        if (window) held.append({window, window->HoldTimers()});
+    }
+    const bool closing = mDocuments.CloseData(mEF->toPlainText(), mDocumentIo);
+    if (!closing) {
+        for (const auto& [window, timers] : held) {
+            if (window) window->ResumeTimers(timers);
+        }
+    }
+    return closing;
+}
+
+bool Window9::Event_CancelClose() { return !CloseDocuments(); }
+
 void Window9::Event_Close() {
-    // The document in the editor is left as a change of row leaves it: an edit is written to its file or
-    // offered in the save dialog. The window's timers are stopped already, so no playback step sends while
-    // that dialog is up. The closing goes on whatever the answer.
-    mDocuments.CloseData(mEF->toPlainText(), mDocumentIo);
     context().PoseMotionOpen = false;
     Window8::ImplicitInstance()->close();
 }

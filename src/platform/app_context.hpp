@@ -53,6 +53,9 @@ public:
     // One step of the pose read-back, from the Return window to the pose panel (created when it is not
     // open), which is then brought to the front.
     virtual void ReadAngle(qint32 id, qint32 angle) = 0;
+    // From the pose panel about to close, whose closing closes the motion editor: whether the editor may
+    // close, having offered its unsaved text; true when none is open.
+    virtual bool MayCloseMotionEditor() = 0;
     // From the pose panel to the motion editor (created when it is not open, and so closed at once).
     virtual void CloseMotionEditor() = 0;
     // From the pose panel's "Write Pose" to the motion editor (created when it is not open): a Move line

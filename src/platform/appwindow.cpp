@@ -64,12 +64,36 @@ void AppWindow::StopTimers() {
     }
 }
 
+QList<QPointer<QTimer>> AppWindow::HoldTimers() {
+    QList<QPointer<QTimer>> held;
+    for (const QPointer<QTimer>& timer : std::as_const(mTimers)) {
+        if (!timer || !timer->isActive()) continue;
+        held.append(timer);
+        timer->stop();
+    }
+    return held;
+}
+
+void AppWindow::ResumeTimers(const QList<QPointer<QTimer>>& held) {
+    if (mClosing) return;
+    for (const QPointer<QTimer>& timer : held) {
+        if (timer) timer->start();
+    }
+}
+
 void AppWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (mClosing) return;
     mClosing = true;
-    // Before the Close event too: it may show a dialog, whose event loop would let a timer act.
-    StopTimers();
+    // Before the question and the Close event: either may show a dialog, whose event loop would let a
+    // timer act.
+    const QList<QPointer<QTimer>> held = HoldTimers();
+    if (Event_CancelClose()) {
+        mClosing = false;
+        ResumeTimers(held);
+        event->ignore();
+        return;
+    }
     Event_Close();
     StopTimers();
     mClosed = true;

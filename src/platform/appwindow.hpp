@@ -32,6 +32,7 @@ public:
     // Make visible and bring to the front.
     void Show();
 
+    // From the moment the window is asked to close until it has closed, or the user went back on it.
     bool IsClosing() const { return mClosing; }
     bool IsClosed() const { return mClosed; }
 
@@ -41,6 +42,12 @@ public:
 
     // The area below the menu bar in which the controls are placed at their pixel positions.
     QWidget* Content() const { return mContent; }
+
+    // Stops the window's running timers, so that none acts while a question is up, and gives them back.
+    QList<QPointer<QTimer>> HoldTimers();
+    // Starts the held timers again, each for its whole interval (the wait begins anew after the
+    // question), unless the window is closing.
+    void ResumeTimers(const QList<QPointer<QTimer>>& held);
 
 signals:
     void Closed();
@@ -54,6 +61,9 @@ protected:
     // step would feel), off until started, and stopped when the window closes, so that no timer of a
     // closed window ever acts.
     QTimer* MakeTimer(const char* name, int intervalMs);
+    // Asked first when the window is to close, its timers held: true refuses the close, and the window
+    // goes on as it was. Not asked again once the closing is under way.
+    virtual bool Event_CancelClose() { return false; }
     // The window's Close event; runs once, while the window still counts as open to the registry.
     virtual void Event_Close() {}
     void closeEvent(QCloseEvent* event) override;

@@ -118,6 +118,10 @@ void Window8::RunOpenEvents() {
 
 void Window8::Event_Open() { context().PoseMotionOpen = true; }
 
+// The motion editor closes with this window: where it keeps unsaved text that the user goes back to,
+// neither closes.
+bool Window8::Event_CancelClose() { return !context().MayCloseMotionEditor(); }
+
 void Window8::Event_Close() {
     context().PoseMotionOpen = false;
     context().CloseMotionEditor();

@@ -82,6 +82,7 @@ public:
     void ApplyPose(const motion::PoseApply& pose);
 
 protected:
+    bool Event_CancelClose() override;
     void Event_Close() override;
 
 private:
