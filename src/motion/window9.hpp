@@ -96,6 +96,8 @@ private:
     void Event_Open();
     // mEF keeps its left and top and follows the right edge and the bottom edge (20 pixels above it).
     void FollowResize();
+    // Puts the text parsed by "Start" into the editor in place of what it shows.
+    void WriteBackScript(const QString& text);
     // Selects a script line, from its first character for its length, as far as the present text holds
     // it, and scrolls so that about four lines stand above it.
     void HighlightLine(qsizetype line, qsizetype length);
