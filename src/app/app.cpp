@@ -49,6 +49,9 @@ App::App(std::unique_ptr<platform::PortCatalog> ports, std::unique_ptr<platform:
             &App::_FilePacketControllerWindow_Action);
     connect(FileOpenLongpacketPOSEMOTION(), &QAction::triggered, this,
             &App::_FileOpenLongpacketPOSEMOTION_Action);
+    // Queued: the menu is gone before any question of the motion editor comes up.
+    connect(mMenuBar->Item("FileQuit"), &QAction::triggered, this, &App::_FileQuit_Action,
+            Qt::QueuedConnection);
     connect(&Windows(), &platform::WindowRegistry::Created, this, &App::ConnectUpward);
     connect(&Windows(), &platform::WindowRegistry::Changed, this, &App::RefreshMenus);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &App::RefreshMenus);
@@ -109,6 +112,15 @@ bool App::_FileOpenLongpacketPOSEMOTION_Action() {
     return true;
 }
 
+bool App::_FileQuit_Action() {
+    // The editor first, alone: closing every window at once could close others before it refuses.
+    if (platform::AppWindow* editor = Windows().Find(Window9::kClassName); editor && !editor->close()) {
+        return true;
+    }
+    QCoreApplication::quit();
+    return true;
+}
+
 void App::InstallMenuBar(QMainWindow* window) { mMenuBar->InstallIn(window); }
 
 QAction* App::MenuItem(const QString& name) const { return mMenuBar->Item(name); }
@@ -119,6 +131,8 @@ void App::ConnectUpward(platform::AppWindow* window) {
     } else if (auto* returns = qobject_cast<Window3*>(window)) {
         connect(returns, &Window3::AngleRead, this, &App::ReadAngle);
     } else if (auto* pose = qobject_cast<Window8*>(window)) {
+        connect(pose, &Window8::PairCloseAsked, this,
+                [this](bool* refused) { *refused = !MayCloseMotionEditor(); });
         connect(pose, &Window8::PairClosing, this, &App::CloseMotionEditor);
         connect(pose, &Window8::WritePoseAsked, this, &App::WritePose);
     }
@@ -132,6 +146,11 @@ void App::ReadAngle(qint32 id, qint32 angle) {
     // The pose panel may send the next request from inside DoReadAngle; it is reached afresh to be shown.
     Window8::ImplicitInstance()->DoReadAngle(id, angle);
     Window8::ImplicitInstance()->Show();
+}
+
+bool App::MayCloseMotionEditor() {
+    Window9* editor = Windows().Existing<Window9>();
+    return !editor || editor->CloseDocuments();
 }
 
 void App::CloseMotionEditor() { Window9::ImplicitInstance()->close(); }

@@ -27,6 +27,9 @@ public:
     bool _FilePacketMakeWindow_Action();
     bool _FilePacketControllerWindow_Action();
     bool _FileOpenLongpacketPOSEMOTION_Action();
+    // Quits, once the motion editor has closed: going back to its unsaved text there leaves every window
+    // open and the program running.
+    bool _FileQuit_Action();
 
     // Brings every window's menus up to date with the flags and the window in front.
     void RefreshMenus() override;
@@ -42,6 +45,9 @@ public:
     // One step of the pose read-back, from the Return window to the pose panel (created when it is not
     // open), which is then brought to the front.
     void ReadAngle(qint32 id, qint32 angle);
+    // From the pose panel asked to close: whether the motion editor may close with it, having offered its
+    // unsaved text; true when none is open.
+    bool MayCloseMotionEditor();
     // From the closing pose panel to the motion editor (created when it is not open, and so closed at once).
     void CloseMotionEditor();
     // From the pose panel's "Write Pose" to the motion editor (created when it is not open): a Move line

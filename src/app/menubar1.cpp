@@ -69,7 +69,6 @@ MenuBar1::MenuBar1() {
     mItems["FileQuit"]->setMenuRole(QAction::QuitRole);
     connect(mItems["FileClose"], &QAction::triggered, this, [this] { routeToFront("FileClose"); });
     connect(mItems["FileSave"], &QAction::triggered, this, [this] { routeToFront("FileSave"); });
-    connect(mItems["FileQuit"], &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
         connect(mItems[name], &QAction::triggered, this,
                 [this, name] { editAction(QString::fromLatin1(name)); });

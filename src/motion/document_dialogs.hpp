@@ -14,9 +14,14 @@ public:
 
     std::optional<QString> ChooseFileToOpen() override { return mDialogs.OpenFileDialog(mParent); }
     std::optional<QString> ChooseFileToSave(const QString& defaultName) override {
-        return mDialogs.SaveFileDialog(mParent, defaultName);
+        return platform::ChooseTextFileToSave(mDialogs, mParent, defaultName);
     }
     void Report(const QString& message) override { mDialogs.MsgBox(mParent, message); }
+    platform::SaveChoice AskToSaveChanges(const QString& name) override {
+        return mDialogs.SaveChangesBox(
+            mParent,
+            QStringLiteral("Do you want to save the changes to “%1” before it is closed?").arg(name));
+    }
 
 private:
     platform::Dialogs& mDialogs;

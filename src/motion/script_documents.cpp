@@ -33,12 +33,12 @@ std::optional<QString> ScriptDocuments::TargetFile() const {
 }
 
 int ScriptDocuments::MakeNewData() {
-    mRows.append({UntitledName(int(mRows.size()) + 1), std::nullopt, QString(), false});
+    mRows.append({UntitledName(int(mRows.size()) + 1), std::nullopt, QString()});
     return int(mRows.size()) - 1;
 }
 
-int ScriptDocuments::OpenData(const QString& path, const QString& text) {
-    mRows.append({ScriptFileName(path), path, text, false});
+int ScriptDocuments::OpenData(const QString& path, const QString& text, bool byteOrderMark) {
+    mRows.append({ScriptFileName(path), path, text, false, byteOrderMark});
     return int(mRows.size()) - 1;
 }
 
@@ -50,7 +50,7 @@ std::optional<int> ScriptDocuments::OpenFile(const std::optional<QString>& path,
         io.Report(read.error);
         return std::nullopt;
     }
-    return OpenData(*chosen, read.text);
+    return OpenData(*chosen, read.text, read.byteOrderMark);
 }
 
 DocumentView ScriptDocuments::ChangeData(int row, const QString& editorText, DocumentIo& io) {
@@ -63,20 +63,42 @@ DocumentView ScriptDocuments::ChangeData(int row, const QString& editorText, Doc
 bool ScriptDocuments::SaveData(const QString& editorText, DocumentIo& io) {
     const int row = mTargetNum;
     if (row < 0) return false;
-    const QString text = TextToWrite(mRows[row].text, editorText);
-    // On failure the stored text stays as it was: the edit, still in the editor, differs from it, so
-    // leaving the row writes again.
-    if (WriteTo(row, text, io) != Written::Done) return false;
-    mRows[row].text = text;
-    mRows[row].writePending = false;
-    return true;
+    return SaveRow(row, TextToWrite(mRows[row].text, editorText), io);
 }
 
-void ScriptDocuments::CloseData(const QString& editorText, DocumentIo& io) {
-    if (mTargetNum >= 0) Leave(mTargetNum, editorText, io);
+bool ScriptDocuments::CloseData(const QString& editorText, DocumentIo& io) {
+    // A close asked for while the questions of another are up is left to that one.
+    if (mClosed || mAskingToClose) return mClosed;
+    mAskingToClose = true;
+    const int current = mTargetNum;
     for (int row = 0; row < mRows.size(); ++row) {
-        if (row != mTargetNum && mRows[row].writePending) WriteBack(row, io);
+        if (!mRows[row].file) continue;
+        if (row == current) {
+            Leave(row, editorText, io);
+        } else if (mRows[row].writePending) {
+            WriteBack(row, io);
+        }
     }
+    bool closing = true;
+    for (int row = 0; closing && row < mRows.size(); ++row) {
+        // Copies: the question's event loop may add rows.
+        const ScriptDocument doc = mRows[row];
+        const QString text = row == current ? TextToWrite(doc.text, editorText) : doc.text;
+        if (!doc.writePending && (doc.file || text.isEmpty())) continue;
+        switch (io.AskToSaveChanges(doc.name)) {
+            case platform::SaveChoice::Save:
+                closing = SaveRow(row, text, io);
+                break;
+            case platform::SaveChoice::Discard:
+                break;
+            case platform::SaveChoice::Cancel:
+                closing = false;
+                break;
+        }
+    }
+    mAskingToClose = false;
+    mClosed = closing;
+    return closing;
 }
 
 void ScriptDocuments::Leave(int row, const QString& editorText, DocumentIo& io) {
@@ -84,6 +106,15 @@ void ScriptDocuments::Leave(int row, const QString& editorText, DocumentIo& io) 
     const bool modified = AsEditorShows(doc.text) != editorText;
     if (modified) doc.text = editorText;
     if (modified || doc.writePending) WriteBack(row, io);
+}
+
+bool ScriptDocuments::SaveRow(int row, const QString& text, DocumentIo& io) {
+    // On failure the stored text stays as it was: an edit still in the editor differs from it, so leaving
+    // the row writes again.
+    if (WriteTo(row, text, io) != Written::Done) return false;
+    mRows[row].text = text;
+    mRows[row].writePending = false;
+    return true;
 }
 
 void ScriptDocuments::WriteBack(int row, DocumentIo& io) {
@@ -97,7 +128,7 @@ ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, 
     const std::optional<QString> path =
         mRows[row].file ? mRows[row].file : io.ChooseFileToSave(mRows[row].name);
     if (!path) return Written::Declined;
-    if (const std::optional<QString> error = io.Write(*path, text)) {
+    if (const std::optional<QString> error = io.Write(*path, text, mRows[row].byteOrderMark)) {
         io.Report(*error);
         return Written::Failed;
     }

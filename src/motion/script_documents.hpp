@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "motion/script_file.hpp"
+#include "platform/dialogs.hpp"
 
 namespace motion {
 
@@ -30,9 +31,11 @@ public:
     virtual std::optional<QString> ChooseFileToSave(const QString& defaultName) = 0;
     // Shows a failure to the user.
     virtual void Report(const QString& message) = 0;
+    // Asks what becomes of the named document's unsaved text as the window closes.
+    virtual platform::SaveChoice AskToSaveChanges(const QString& name) = 0;
     virtual ScriptRead Read(const QString& path) { return ReadScriptFile(path); }
-    virtual std::optional<QString> Write(const QString& path, const QString& text) {
-        return WriteScriptFile(path, text);
+    virtual std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) {
+        return WriteScriptFile(path, text, byteOrderMark);
     }
 };
 
@@ -44,6 +47,8 @@ struct ScriptDocument {
     QString text;
     // The text holds an edit that a failed write did not bring to the file: the next leave writes again.
     bool writePending = false;
+    // The file began with a byte order mark, and so does every write of the document.
+    bool byteOrderMark = false;
 };
 
 // What the window shows for the current document: the label's name and the editor's text.
@@ -63,7 +68,7 @@ public:
     // Appends an empty untitled document; returns its row, for the window to select.
     int MakeNewData();
     // Appends a document read from `path`; returns its row, for the window to select.
-    int OpenData(const QString& path, const QString& text);
+    int OpenData(const QString& path, const QString& text, bool byteOrderMark = false);
     // Reads `path`, or the file chosen in the open dialog when there is none, into a new document; returns
     // its row. nullopt, with nothing added, when the dialog is cancelled or the file cannot be read (which
     // is reported). The current document is left only when the window selects the new row, so its save
@@ -77,19 +82,30 @@ public:
     // Writes the current document to its file, asking for one when it has none. True when written: the
     // document then has that file, is named after it and holds the text as saved.
     bool SaveData(const QString& editorText, DocumentIo& io);
-    // The window closes: the current document is left as in ChangeData, and documents whose last write
-    // failed are tried once more. Never stops the closing.
-    void CloseData(const QString& editorText, DocumentIo& io);
+    // The window is asked to close, the editor holding `editorText`. Documents with a file are written as
+    // leaving them writes them (the current one if edited, any whose last write failed). Then each
+    // document whose text is on no disk (untitled with text, or its write failed again) is offered:
+    // saved (through the save dialog when it has no file), discarded, or the close given up. False when
+    // the user goes back, or a save he chose did not happen: the documents then stay as they are, the
+    // current one current, only those saved on the way having their files. Once it has returned true the
+    // window is closing: a second call asks nothing.
+    bool CloseData(const QString& editorText, DocumentIo& io);
 
 private:
     void Leave(int row, const QString& editorText, DocumentIo& io);
     void WriteBack(int row, DocumentIo& io);
+    // Writes `text` as the row's saved text; true when written.
+    bool SaveRow(int row, const QString& text, DocumentIo& io);
     enum class Written { Declined, Failed, Done };
     // Writes `text` to the row's file, or to the file chosen in the save dialog; a failure is reported.
     Written WriteTo(int row, const QString& text, DocumentIo& io);
 
     QList<ScriptDocument> mRows;
     int mTargetNum = -1;
+    // CloseData has let the window go: it asks nothing more.
+    bool mClosed = false;
+    // CloseData is asking: a close asked for meanwhile is refused.
+    bool mAskingToClose = false;
 };
 
 }  // namespace motion

@@ -19,17 +19,49 @@ QString SaveError(const QString& path, const QString& reason) {
 }
 
 ScriptRead Refused(const QString& path, const QString& reason) {
-    return {false, {}, OpenError(path, reason)};
+    return {false, {}, false, OpenError(path, reason)};
 }
 
-qsizetype LongestLine(const QString& text) {
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+struct Lines {
+    qsizetype count = 1;
+    // Between carriage returns and line feeds: a run joined by separators is laid out as one piece.
     qsizetype longest = 0;
+};
+
+Lines CountLines(const QString& text) {
+    Lines lines;
     qsizetype length = 0;
+    QChar previous;
     for (const QChar c : text) {
-        length = (c == u'\n' || c == u'\r') ? 0 : length + 1;
-        longest = std::max(longest, length);
+        const bool newLine = c == u'\n' || c == u'\r';
+        if ((newLine && !(c == u'\n' && previous == u'\r')) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            ++lines.count;
+        }
+        length = newLine ? 0 : length + 1;
+        lines.longest = std::max(lines.longest, length);
+        previous = c;
     }
-    return longest;
+    return lines;
+}
+
+// The file's old bytes, to put back should a write in place fail; nullopt when there is no file to keep.
+std::optional<QByteArray> OldBytes(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > kMaxScriptFileBytes || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// A write in place that failed has cut the file short: its old bytes go back. A file left unchanged, as a
+// replacement through a temporary file leaves it, is not touched.
+void PutBack(const QString& path, const std::optional<QByteArray>& old) {
+    if (!old || OldBytes(path) == old) return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(*old);
 }
 
 }  // namespace
@@ -61,31 +93,48 @@ ScriptRead ReadScriptFile(const QString& path) {
     }
 
     // Stateless: a sequence cut off at the end of the file counts as invalid instead of being held back.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    // The decoder drops a leading byte order mark: it is no character of the script.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return Refused(path, QStringLiteral("it is not UTF-8 text"));
-    if (LongestLine(text) > kMaxScriptLineLength) {
+    const Lines lines = CountLines(text);
+    if (lines.longest > kMaxScriptLineLength) {
         return Refused(path,
                        QStringLiteral("it has a line longer than %1 characters").arg(kMaxScriptLineLength));
     }
-    return {true, std::move(text), {}};
+    if (lines.count > kMaxScriptLines) {
+        return Refused(path, QStringLiteral("it has more than %1 lines").arg(kMaxScriptLines));
+    }
+    return {true, std::move(text), bytes.startsWith(kByteOrderMark), {}};
 }
 
-std::optional<QString> WriteScriptFile(const QString& path, const QString& text) {
+std::optional<QString> WriteScriptFile(const QString& path, const QString& text, bool byteOrderMark) {
     if (QFileInfo(path).isDir())
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
     QSaveFile file(path);
     // Unbuffered: a text that fits the device's buffer would otherwise reach the disk only inside commit(),
     // which does not notice that this last write failed and puts the cut-off file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return SaveError(path, file.errorString());
-    const QByteArray bytes = text.toUtf8();
+    constexpr QIODevice::OpenMode kMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    std::optional<QByteArray> old;
+    if (!file.open(kMode)) {
+        // The folder may refuse the temporary file while the file itself can be written: then it is
+        // written in place, which empties it first, so its bytes are kept to put back.
+        old = OldBytes(path);
+        file.setDirectWriteFallback(true);
+        if (!file.open(kMode)) return SaveError(path, file.errorString());
+    }
+    const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
+        PutBack(path, old);
         return SaveError(path, reason);
     }
-    if (!file.commit()) return SaveError(path, file.errorString());
+    if (!file.commit()) {
+        const QString reason = file.errorString();
+        PutBack(path, old);
+        return SaveError(path, reason);
+    }
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -179,11 +180,23 @@ void Window9::Event_Open() {
     MakeNewData();
 }
 
+bool Window9::CloseDocuments() {
+    // Whichever window of the pair is closing, neither acts on a timer while the questions are up: no
+    // playback step and no move of the pose panel. Going back lets both go on.
+    const QList<QPointer<platform::AppWindow>> pair = {this, context().Windows().Existing<Window8>()};
+    for (const QPointer<platform::AppWindow>& window : pair) {
+        if (window) window->HoldTimers();
+    }
+    const bool closing = mDocuments.CloseData(mEF->toPlainText(), mDocumentIo);
+    for (const QPointer<platform::AppWindow>& window : pair) {
+        if (window) window->ReleaseTimers();
+    }
+    return closing;
+}
+
+bool Window9::Event_CancelClose() { return !CloseDocuments(); }
+
 void Window9::Event_Close() {
-    // The document in the editor is left as a change of row leaves it: an edit is written to its file or
-    // offered in the save dialog. The window's timers are stopped already, so no playback step sends while
-    // that dialog is up. The closing goes on whatever the answer.
-    mDocuments.CloseData(mEF->toPlainText(), mDocumentIo);
     context().PoseMotionOpen = false;
     Window8::ImplicitInstance()->close();
 }
@@ -284,14 +297,8 @@ void Window9::SaveBB_Action() { SaveData(); }
 // Script parsing and playback
 
 void Window9::StartPB_Action() {
-    const QString typed = mEF->toPlainText();
-    const QString text = motion::NormalizeLineEndings(typed);
-    // The editor makes every carriage return a line break of its own, so this rarely writes; when it does
-    // not, the undo history and the scroll position stay.
-    if (text != typed) mEF->setPlainText(text);
-    QTextCursor cursor = mEF->textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    mEF->setTextCursor(cursor);
+    const QString text = motion::NormalizeLineEndings(mEF->toPlainText());
+    WriteBackScript(text);
 
     motion::ParsedScript parsed = motion::ParseScript(text);
     // One assignment of whole entries: a step that runs while the message below is up (its box has an
@@ -304,6 +311,24 @@ void Window9::StartPB_Action() {
         return;
     }
     if (!mQueue.isEmpty()) Timer1->start();
+}
+
+void Window9::WriteBackScript(const QString& text) {
+    // Written back every time: the editor gives its line separators (Shift+Return, pasted or read from a
+    // file) back as line feeds, and only once they are line feeds in the editor too does it number the
+    // lines as the parse does, so that a step highlights the line it sends. One edit, which Undo takes
+    // back whole; the caret, without a selection, and the view stay where they were.
+    const int caret = mEF->textCursor().selectionStart();
+    const int scroll = mEF->verticalScrollBar()->value();
+    QTextCursor all(mEF->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    QTextCursor cursor = mEF->textCursor();
+    cursor.setPosition(std::min(caret, mEF->document()->characterCount() - 1));
+    mEF->setTextCursor(cursor);
+    mEF->verticalScrollBar()->setValue(scroll);
 }
 
 void Window9::Timer1_Action() {

@@ -81,8 +81,13 @@ public:
     void OpenData(const std::optional<QString>& path = std::nullopt);
     // Writes the current document to its file, asking for one when it has none.
     void SaveData();
+    // Before the pair closes: an edited document with a file is written, and each document whose text is
+    // on no disk is offered to be saved, discarded, or kept by going back. False when the user goes back
+    // (or a save fails): the pair is then not to close.
+    bool CloseDocuments();
 
 protected:
+    bool Event_CancelClose() override;
     void Event_Close() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -91,6 +96,8 @@ private:
     void Event_Open();
     // mEF keeps its left and top and follows the right edge and the bottom edge (20 pixels above it).
     void FollowResize();
+    // Puts the text parsed by "Start" into the editor in place of what it shows.
+    void WriteBackScript(const QString& text);
     // Selects a script line, from its first character for its length, as far as the present text holds
     // it, and scrolls so that about four lines stand above it.
     void HighlightLine(qsizetype line, qsizetype length);

@@ -6,29 +6,30 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-// Stands between a window's timers and their handlers: once the window's close has begun, a timer that
-// comes due is stopped instead of timing out. Stopping the timers at the close is not enough, since code
-// that runs during the close may start one again.
+// Stands between a window's timers and their handlers: while they are held, and once the window's close
+// has begun, a timer that comes due is stopped instead of timing out. Stopping the timers at the close is
+// not enough, since code that runs during the close may start one again.
 class TimerGate : public QObject {
 public:
     explicit TimerGate(AppWindow* window) : QObject(window), mWindow(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Timer || !mWindow->IsClosing()) return false;
+        if (event->type() != QEvent::Timer || !mWindow->TimersHeld()) return false;
         // Stopped, or a timer restarted during the close would keep coming due, and so keep the event loop
         // busy.
-        static_cast<QTimer*>(watched)->stop();
+        mWindow->KeepHeld(static_cast<QTimer*>(watched));
         return true;
     }
 
 private:
-    const AppWindow* mWindow;
+    AppWindow* mWindow;
 };
 
 }  // namespace
@@ -90,15 +91,43 @@ void AppWindow::StopTimers() {
     }
 }
 
+void AppWindow::HoldTimers() {
+    ++mHolds;
+    for (const QPointer<QTimer>& timer : std::as_const(mTimers)) {
+        if (timer && timer->isActive()) KeepHeld(timer);
+    }
+}
+
+void AppWindow::KeepHeld(QTimer* timer) {
+    timer->stop();
+    if (!mHeld.contains(timer)) mHeld.append(timer);
+}
+
+void AppWindow::ReleaseTimers() {
+    if (mHolds > 0) --mHolds;
+    if (TimersHeld()) return;
+    const QList<QPointer<QTimer>> held = std::exchange(mHeld, {});
+    for (const QPointer<QTimer>& timer : held) {
+        if (timer) timer->start();
+    }
+}
+
 void AppWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (mClosing) return;
     mClosing = true;
-    // From here the timer gate keeps every timeout from the handlers; the timers are stopped as well, so
-    // none stands armed through the Close event's dialogs or after the close.
-    StopTimers();
+    // Before the question and the Close event: either may show a dialog, whose event loop would let a
+    // timer act.
+    HoldTimers();
+    if (Event_CancelClose()) {
+        mClosing = false;
+        ReleaseTimers();
+        event->ignore();
+        return;
+    }
     Event_Close();
     StopTimers();
+    mHeld.clear();
     mClosed = true;
     emit Closed();
 }

@@ -32,6 +32,7 @@ public:
     // Make visible and bring to the front.
     void Show();
 
+    // From the moment the window is asked to close until it has closed, or the user went back on it.
     bool IsClosing() const { return mClosing; }
     bool IsClosed() const { return mClosed; }
 
@@ -42,6 +43,16 @@ public:
     // The area below the menu bar in which the controls are placed at their pixel positions.
     QWidget* Content() const { return mContent; }
 
+    // While a question about closing is up, no timer of the window acts: each that runs, or is started and
+    // comes due meanwhile, is held. Once the last hold is let go it runs again for its whole interval,
+    // unless the window is closing.
+    void HoldTimers();
+    void ReleaseTimers();
+    // Whether a timer's timeout may reach its handler now.
+    bool TimersHeld() const { return mClosing || mHolds > 0; }
+    // A timer that came due while held: it runs again when the hold is let go.
+    void KeepHeld(QTimer* timer);
+
 signals:
     void Closed();
 
@@ -51,10 +62,13 @@ protected:
     // one, is installed first, since it takes its height from the window and not from the content.
     void SetUp(const QString& title, int width, int height, bool resizable);
     // A timer of this window: single-shot and precise (a coarse timer may be 5 % late, which a playback
-    // step would feel), off until started. From the moment the window's close begins its timeout reaches
-    // no handler, also when code starts it again during the close (a dialog of the Close event runs an
-    // event loop), so no timer of a closing or closed window ever acts.
+    // step would feel), off until started. While the timers are held, and from the moment the window's
+    // close begins, its timeout reaches no handler, also when code starts it again meanwhile (a dialog of
+    // the close runs an event loop), so no timer of a closing or closed window ever acts.
     QTimer* MakeTimer(const char* name, int intervalMs);
+    // Asked first when the window is to close, its timers held: true refuses the close, and the window
+    // goes on as it was. Not asked again once the closing is under way.
+    virtual bool Event_CancelClose() { return false; }
     // The window's Close event; runs once, while the window still counts as open to the registry.
     virtual void Event_Close() {}
     void closeEvent(QCloseEvent* event) override;
@@ -67,7 +81,9 @@ private:
     bool mClosed = false;
     QHash<QString, MenuHandler> mMenuHandlers;
     QList<QPointer<QTimer>> mTimers;
-    // Installed on every timer of the window; swallows their timeouts once the close has begun.
+    int mHolds = 0;
+    QList<QPointer<QTimer>> mHeld;
+    // Installed on every timer of the window; swallows their timeouts while they are held.
     QObject* mTimerGate;
 };
 

@@ -118,6 +118,14 @@ void Window8::RunOpenEvents() {
 
 void Window8::Event_Open() { context().PoseMotionOpen = true; }
 
+// The motion editor closes with this window: where it keeps unsaved text that the user goes back to,
+// neither closes.
+bool Window8::Event_CancelClose() {
+    bool refused = false;
+    emit PairCloseAsked(&refused);
+    return refused;
+}
+
 void Window8::Event_Close() {
     context().PoseMotionOpen = false;
     // From inside the close, while this panel is still registered: the motion editor's own close then

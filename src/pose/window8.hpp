@@ -82,12 +82,16 @@ public:
     void ApplyPose(const motion::PoseApply& pose);
 
 signals:
+    // The panel is asked to close; the motion editor, its pair, sets `refused` where it keeps unsaved text
+    // the user goes back to.
+    void PairCloseAsked(bool* refused);
     // The panel is closing, and the motion editor, its pair, is to close with it.
     void PairClosing();
     // "Write Pose": a Move line of this pose for the motion editor.
     void WritePoseAsked();
 
 protected:
+    bool Event_CancelClose() override;
     void Event_Close() override;
 
 private:

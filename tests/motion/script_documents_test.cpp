@@ -24,6 +24,10 @@ const QString kUntitled1 = QStringLiteral("名称未設定1.txt");
 const QString kUntitled2 = QStringLiteral("名称未設定2.txt");
 
 DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
+DialogAsked Question(const QString& name) {
+    return {DialogKind::SaveChanges,
+            "Do you want to save the changes to “" + name + "” before it is closed?"};
+}
 const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
 
 // The dialogs of the real window, with every write recorded by file name.
@@ -31,9 +35,9 @@ class RecordingIo : public DialogDocumentIo {
 public:
     using DialogDocumentIo::DialogDocumentIo;
     QStringList writes;
-    std::optional<QString> Write(const QString& path, const QString& text) override {
+    std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) override {
         writes.append(ScriptFileName(path));
-        return DialogDocumentIo::Write(path, text);
+        return DialogDocumentIo::Write(path, text, byteOrderMark);
     }
 };
 
@@ -348,35 +352,139 @@ TEST_F(DocumentsTest, FilesThatCannotBeReadAddNoDocument) {
     EXPECT_TRUE(io.writes.isEmpty());
 }
 
-TEST_F(DocumentsTest, ClosingLeavesTheCurrentDocument) {
+TEST_F(DocumentsTest, ClosingWritesAFiledDocumentAndOffersUnsavedText) {
+    using platform::SaveChoice;
     Put("a.txt", "A");
     const struct {
         const char* name;
         bool filed;
         QString typed;
-        std::optional<QString> answer;
+        std::deque<SaveChoice> choices;
+        std::optional<QString> answer;  // of the save dialog
+        bool closes;
         QList<DialogAsked> asked;
         QStringList writes;
     } cases[] = {
-        {"filed, edited", true, "B", std::nullopt, {}, {"a.txt"}},
-        {"filed, unedited", true, "A", std::nullopt, {}, {}},
-        {"untitled, edited, cancelled", false, "draft", std::nullopt, {SaveAsked(kUntitled1)}, {}},
-        {"untitled, edited, saved", false, "draft", "draft.txt", {SaveAsked(kUntitled1)}, {"draft.txt"}},
-        {"untitled, empty", false, "", std::nullopt, {}, {}},
+        {"filed, edited", true, "B", {}, std::nullopt, true, {}, {"a.txt"}},
+        {"filed, unedited", true, "A", {}, std::nullopt, true, {}, {}},
+        {"untitled, empty", false, "", {}, std::nullopt, true, {}, {}},
+        {"untitled, discarded",
+         false,
+         "draft",
+         {SaveChoice::Discard},
+         std::nullopt,
+         true,
+         {Question(kUntitled1)},
+         {}},
+        {"untitled, saved",
+         false,
+         "draft",
+         {SaveChoice::Save},
+         "draft.txt",
+         true,
+         {Question(kUntitled1), SaveAsked(kUntitled1)},
+         {"draft.txt"}},
+        {"untitled, save dialog cancelled",
+         false,
+         "draft",
+         {SaveChoice::Save},
+         std::nullopt,
+         false,
+         {Question(kUntitled1), SaveAsked(kUntitled1)},
+         {}},
+        {"untitled, gone back",
+         false,
+         "draft",
+         {SaveChoice::Cancel},
+         std::nullopt,
+         false,
+         {Question(kUntitled1)},
+         {}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptDocuments closing;
         const int row = c.filed ? closing.OpenData(Path("a.txt"), "A") : closing.MakeNewData();
         closing.ChangeData(row, "", io);
         dialogs.asked.clear();
         io.writes.clear();
-        dialogs.fileAnswers.push_back(c.answer ? std::optional(Path(*c.answer)) : std::nullopt);
-        closing.CloseData(c.typed, io);
-        EXPECT_EQ(dialogs.asked, c.asked) << c.name;
-        EXPECT_EQ(io.writes, c.writes) << c.name;
-        dialogs.fileAnswers.clear();
+        dialogs.saveChoices = c.choices;
+        dialogs.fileAnswers = {c.answer ? std::optional(Path(*c.answer)) : std::nullopt};
+        EXPECT_EQ(closing.CloseData(c.typed, io), c.closes);
+        EXPECT_EQ(dialogs.asked, c.asked);
+        EXPECT_EQ(io.writes, c.writes);
+        dialogs.asked.clear();
+        if (c.closes) {
+            // The window is closing: nothing more is asked.
+            EXPECT_TRUE(closing.CloseData(c.typed, io));
+            EXPECT_TRUE(dialogs.asked.isEmpty());
+        } else {
+            // Back to the document as it was: current, without a file, its text in the editor alone; the
+            // next close asks again.
+            EXPECT_EQ(closing.TargetNum(), row);
+            EXPECT_EQ(closing.Rows()[row].file, std::nullopt);
+            EXPECT_EQ(closing.Rows()[row].text, "");
+            EXPECT_TRUE(closing.CloseData(c.typed, io));
+            EXPECT_EQ(dialogs.asked, QList{Question(kUntitled1)});
+        }
     }
     EXPECT_EQ(Bytes("draft.txt"), "draft");
+}
+
+TEST_F(DocumentsTest, ClosingOffersEveryDocumentWhoseTextIsOnNoDisk) {
+    using platform::SaveChoice;
+    const QString untitled4 = QStringLiteral("名称未設定4.txt");
+    Put("a.txt", "A");
+    New();
+    Type("declined");
+    Cancel();
+    Open("a.txt");  // the save dialog of row 0 declined
+    New();          // row 2, left empty
+    New();
+    Type("fourth");
+    Cancel();
+    Select(1);  // the save dialog of row 3 declined
+    Type("B");
+    dialogs.asked.clear();
+
+    // Row 0 saved, then back at row 3: a.txt and row 0 are on disk, row 3 still only here.
+    dialogs.saveChoices = {SaveChoice::Save, SaveChoice::Cancel};
+    Answer("walk.txt");
+    EXPECT_FALSE(docs.CloseData(editor.toPlainText(), io));
+    EXPECT_EQ(dialogs.asked, (QList{Question(kUntitled1), SaveAsked(kUntitled1), Question(untitled4)}));
+    EXPECT_EQ(io.writes, (QStringList{"a.txt", "walk.txt"}));
+    EXPECT_EQ(Names(), (QStringList{"walk.txt", "a.txt", QStringLiteral("名称未設定3.txt"), untitled4}));
+    EXPECT_EQ(docs.TargetNum(), 1);
+    EXPECT_EQ(Bytes("a.txt"), "B");
+    EXPECT_EQ(Bytes("walk.txt"), "declined");
+
+    dialogs.asked.clear();
+    dialogs.saveChoices = {SaveChoice::Discard};
+    EXPECT_TRUE(docs.CloseData(editor.toPlainText(), io));
+    EXPECT_EQ(dialogs.asked, QList{Question(untitled4)});
+    EXPECT_EQ(io.writes, (QStringList{"a.txt", "walk.txt"}));
+}
+
+TEST_F(DocumentsTest, AWriteThatFailsAgainAtClosingIsReportedAndOffered) {
+    using platform::SaveChoice;
+    const QString error = "Could not save “a.txt”: a folder of that name is in the way.";
+    for (const SaveChoice choice : {SaveChoice::Save, SaveChoice::Discard}) {
+        ScriptDocuments closing;
+        Put("a.txt", "A");
+        closing.ChangeData(closing.OpenData(Path("a.txt"), "A"), "", io);
+        ASSERT_TRUE(QFile::remove(Path("a.txt")));
+        MakeFolder("a.txt");
+        dialogs.asked.clear();
+        dialogs.saveChoices = {choice};
+        // Saving it again fails again, and the close is given up with the edit kept.
+        const bool closes = choice == SaveChoice::Discard;
+        EXPECT_EQ(closing.CloseData("B", io), closes);
+        QList<DialogAsked> asked = {{DialogKind::Message, error}, Question("a.txt")};
+        if (!closes) asked.append({DialogKind::Message, error});
+        EXPECT_EQ(dialogs.asked, asked);
+        EXPECT_EQ(closing.Rows()[0].text, "B");
+        ASSERT_TRUE(QDir(Path("a.txt")).removeRecursively());
+    }
 }
 
 TEST_F(DocumentsTest, ClosingRetriesADocumentWhoseWriteFailed) {

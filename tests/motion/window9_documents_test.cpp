@@ -22,9 +22,12 @@
 
 #include "app/menubar1.hpp"
 #include "controller/window2.hpp"
+#include "maker/window1.hpp"
+#include "motion/script_file.hpp"
 #include "motion/window9.hpp"
 #include "pose/window8.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/permissions_held.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_app.hpp"
 
@@ -41,6 +44,10 @@ const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
 
 DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
 DialogAsked MessageShown(const QString& text) { return {DialogKind::Message, text}; }
+DialogAsked Question(const QString& name) {
+    return {DialogKind::SaveChanges,
+            "Do you want to save the changes to “" + name + "” before it is closed?"};
+}
 
 class Window9DocumentsTest : public testsupport::AppTest, protected testsupport::TempFolder {
 protected:
@@ -90,6 +97,29 @@ protected:
         return dropped.isAccepted();
     }
     QUrl fileUrl(const QString& name) const { return QUrl::fromLocalFile(Path(name)); }
+
+    // File > Quit inside the application's own event loop; true when the program quit. The loop is ended
+    // once the menu's action has run, or at the latest after the default deadline: a quit that went
+    // through has closed every window.
+    bool quit() {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        deadline.start(5000);
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                MenuBar1::Instance()->Item("FileQuit")->trigger();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this] {
+                        if (!app->Windows().Windows().isEmpty()) QCoreApplication::exit(1);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        return QCoreApplication::exec() == 0;
+    }
 
     void activate(Window9* w) {
         w->activateWindow();
@@ -180,47 +210,111 @@ TEST_F(Window9DocumentsTest, LeavingAnEditedFiledDocumentWritesItWithoutAsking) 
 TEST_F(Window9DocumentsTest, LeavingAnEditedUntitledDocumentAsksForAFile) {
     const struct {
         const char* name;
-        bool closing;
         std::optional<QString> answer;
     } cases[] = {
-        {"New, cancelled", false, std::nullopt},
-        {"New, walk.txt chosen", false, "walk.txt"},
-        {"closing, cancelled", true, std::nullopt},
-        {"closing, walk.txt chosen", true, "walk.txt"},
+        {"cancelled", std::nullopt},
+        {"walk.txt chosen", "walk.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Window9* w = window();
         w->mEF->setPlainText("typed");
         dialogs->fileAnswers.push_back(c.answer ? std::optional(Path(*c.answer)) : std::nullopt);
-        if (c.closing) {
-            w->close();
-        } else {
-            press(w->BevelButton1);
-        }
+        press(w->BevelButton1);
         EXPECT_EQ(dialogs->asked, QList{SaveAsked(kUntitled1)});
         EXPECT_EQ(Files(), c.answer ? QStringList{*c.answer} : QStringList{});
         if (c.answer) {
             EXPECT_EQ(Bytes(*c.answer), "typed");
         }
-        // The window closes whatever the answer.
-        EXPECT_EQ(app->Windows().Find(Window9::kClassName) == nullptr, c.closing);
-        if (!c.closing) {
-            EXPECT_EQ(rowNames(w), (QStringList{c.answer.value_or(kUntitled1), kUntitled2}));
-            // The label shows the row now selected.
-            EXPECT_EQ(w->filenamelv->text(), kUntitled2);
-            click(w, 0);
-            EXPECT_EQ(w->mEF->toPlainText(), "typed");
-            EXPECT_EQ(w->filenamelv->text(), c.answer.value_or(kUntitled1));
-            // Unchanged since it was declined or written: no second question.
-            click(w, 1);
-            EXPECT_EQ(dialogs->asked.size(), 1);
-            w->close();
-        }
+        EXPECT_EQ(rowNames(w), (QStringList{c.answer.value_or(kUntitled1), kUntitled2}));
+        // The label shows the row now selected.
+        EXPECT_EQ(w->filenamelv->text(), kUntitled2);
+        click(w, 0);
+        EXPECT_EQ(w->mEF->toPlainText(), "typed");
+        EXPECT_EQ(w->filenamelv->text(), c.answer.value_or(kUntitled1));
+        // Unchanged since it was declined or written: no second question.
+        click(w, 1);
+        EXPECT_EQ(dialogs->asked.size(), 1);
+        w->close();
         if (c.answer) {
             ASSERT_TRUE(QFile::remove(Path(*c.answer)));
         }
         dialogs->asked.clear();
+    }
+}
+
+TEST_F(Window9DocumentsTest, ClosingOrQuittingWithUnsavedTextOffersSaveDiscardOrGoingBack) {
+    using platform::SaveChoice;
+    enum class Way { EditorCloseBox, PoseCloseBox, FileClose, Quit };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {
+        {"close box of the motion editor", Way::EditorCloseBox},
+        {"close box of the pose panel", Way::PoseCloseBox},
+        {"File > Close", Way::FileClose},
+        {"File > Quit", Way::Quit},
+    };
+    const struct {
+        const char* name;
+        SaveChoice choice;
+        std::optional<QString> answer;  // of the save dialog
+        bool closes;
+    } answers[] = {
+        {"saved", SaveChoice::Save, "walk.txt", true},
+        {"discarded", SaveChoice::Discard, std::nullopt, true},
+        {"gone back", SaveChoice::Cancel, std::nullopt, false},
+        {"save dialog cancelled", SaveChoice::Save, std::nullopt, false},
+    };
+    for (const auto& way : ways) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(testing::Message() << way.name << ", " << a.name);
+            app->_FileOpenLongpacketPOSEMOTION_Action();
+            Window1::ImplicitInstance();
+            Window9* w = window();
+            w->mEF->setPlainText("typed");
+            dialogs->asked.clear();
+            dialogs->saveChoices = {a.choice};
+            dialogs->fileAnswers = {a.answer ? std::optional(Path(*a.answer)) : std::nullopt};
+            switch (way.way) {
+                case Way::EditorCloseBox:
+                    w->close();
+                    break;
+                case Way::PoseCloseBox:
+                    Window8::ImplicitInstance()->close();
+                    break;
+                case Way::FileClose:
+                    activate(w);
+                    FileClose()->trigger();
+                    break;
+                case Way::Quit:
+                    EXPECT_EQ(quit(), a.closes);
+                    // Quitting closes every window; going back leaves every one open.
+                    EXPECT_EQ(app->Windows().Find(Window1::kClassName) == nullptr, a.closes);
+                    break;
+            }
+            QList<DialogAsked> asked = {Question(kUntitled1)};
+            if (a.choice == SaveChoice::Save) asked.append(SaveAsked(kUntitled1));
+            EXPECT_EQ(dialogs->asked, asked);
+            EXPECT_EQ(Files(), a.answer ? QStringList{*a.answer} : QStringList{});
+            EXPECT_EQ(app->Windows().Find(Window9::kClassName) == nullptr, a.closes);
+            EXPECT_EQ(app->Windows().Find(Window8::kClassName) == nullptr, a.closes);
+            EXPECT_EQ(app->PoseMotionOpen, !a.closes);
+            if (a.answer) {
+                EXPECT_EQ(Bytes(*a.answer), "typed");
+                ASSERT_TRUE(QFile::remove(Path(*a.answer)));
+            }
+            if (!a.closes) {
+                // Everything as it was.
+                EXPECT_EQ(rowNames(w), QStringList{kUntitled1});
+                EXPECT_EQ(w->filenamelv->text(), kUntitled1);
+                EXPECT_EQ(w->mEF->toPlainText(), "typed");
+                dialogs->saveChoices = {SaveChoice::Discard};
+                w->close();
+            }
+            if (auto* open = app->Windows().Find(Window1::kClassName)) open->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
@@ -355,6 +449,50 @@ TEST_F(Window9DocumentsTest, RowsAlternateLightBlueAndWhiteUnderTheSelection) {
     EXPECT_NE(shown.pixelColor(selected.right() - 2, selected.center().y()), lightBlue);
 }
 
+TEST_F(Window9DocumentsTest, ANameTypedWithoutItsSuffixReplacesNoFileUnasked) {
+    Put("walk.txt", "old");
+    const DialogAsked replace{DialogKind::Replace, "“walk.txt” already exists. Do you want to replace it?"};
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "not replaced");
+        Window9* w = window();
+        w->mEF->setPlainText("new");
+        answer("walk");
+        dialogs->replaceAnswers = {replaced};
+        press(w->SaveBB);
+        QList<DialogAsked> asked = {SaveAsked(kUntitled1), replace};
+        // Not replaced: the dialog again, cancelled.
+        if (!replaced) asked.append(SaveAsked(Path("walk.txt")));
+        EXPECT_EQ(dialogs->asked, asked);
+        EXPECT_EQ(Bytes("walk.txt"), replaced ? "new" : "old");
+        EXPECT_EQ(rowNames(w), QStringList{replaced ? "walk.txt" : kUntitled1});
+        EXPECT_EQ(Files(), QStringList{"walk.txt"});
+        w->close();
+        dialogs->asked.clear();
+    }
+}
+
+TEST_F(Window9DocumentsTest, AFileInAFolderThatRefusesNewFilesIsSavedInPlace) {
+    MakeFolder("locked");
+    Put("locked/walk.txt", "old");
+    Window9* w = window();
+    answer("locked/walk.txt");
+    press(w->BevelButton2);
+    ASSERT_TRUE(QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    {
+        testsupport::PermissionsHeld held;
+        w->mEF->setPlainText("saved");
+        press(w->SaveBB);
+        EXPECT_EQ(Bytes("locked/walk.txt"), "saved");
+        w->mEF->setPlainText("left");
+        press(w->BevelButton1);
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(Bytes("locked/walk.txt"), "left");
+    EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files), QStringList{"walk.txt"});
+}
+
 TEST_F(Window9DocumentsTest, AFailedWriteIsReportedAndKeepsTheEdit) {
     Put("kept.txt", "kept");
     MakeFolder("walk.txt");
@@ -444,14 +582,40 @@ TEST_F(Window9DocumentsTest, AnOpenedDocumentLeftUneditedKeepsItsBytes) {
     }
 }
 
+TEST_F(Window9DocumentsTest, AByteOrderMarkIsNoPartOfTheScriptAndStaysInItsFile) {
+    Put("marked.txt", "\xEF\xBB\xBFTorqueON(1)\nTorqueOFF(1)\n");
+    Window9* w = window();
+    open(w, "marked.txt");
+    EXPECT_EQ(w->mEF->toPlainText(), "TorqueON(1)\nTorqueOFF(1)\n");
+    QTest::mouseClick(w->StartPB, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(w->mQueue.size(), 2);
+    EXPECT_TRUE(w->Timer1->isActive());
+    w->Timer1->stop();
+
+    // Written by Save and by leaving the row, the mark stays in front; a new document gets none.
+    w->mEF->setPlainText("TorqueOFF(1)\n");
+    press(w->SaveBB);
+    EXPECT_EQ(Bytes("marked.txt"), "\xEF\xBB\xBFTorqueOFF(1)\n");
+    w->mEF->setPlainText("Move(1)\n");
+    press(w->BevelButton1);
+    EXPECT_EQ(Bytes("marked.txt"), "\xEF\xBB\xBFMove(1)\n");
+    w->mEF->setPlainText("TorqueON(1)\n");
+    answer("new.txt");
+    press(w->SaveBB);
+    EXPECT_EQ(Bytes("new.txt"), "TorqueON(1)\n");
+}
+
 TEST_F(Window9DocumentsTest, OddFilesOpenOrAreReportedAndNoneIsChanged) {
     MakeFolder("folder.txt");
     Put("latin1.txt", "caf\xE9");
     Put("empty.txt", "");
     QByteArray large;
     while (large.size() < 10 * 1024 * 1024)
-        large += "Move(10,x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300)\n";
+        large +=
+            QByteArray("Move(10,x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300) ").repeated(20) + "\n";
     Put("large.txt", large);
+    Put("many lines.txt", QByteArray("TorqueON(x)\n").repeated(motion::kMaxScriptLines));
     Put("one line.txt", QByteArray(10 * 1024 * 1024, 'x'));
     Put("ä ö ü 歩行.txt", "walk");
     Put("vanishing.txt", "gone");
@@ -467,6 +631,7 @@ TEST_F(Window9DocumentsTest, OddFilesOpenOrAreReportedAndNoneIsChanged) {
         {"empty.txt", "", {}},
         {"large.txt", "", {}},
         {"one line.txt", "Could not open “one line.txt”: it has a line longer than 10000 characters.", {}},
+        {"many lines.txt", "Could not open “many lines.txt”: it has more than 100000 lines.", {}},
         {"ä ö ü 歩行.txt", "", {}},
     };
     for (const auto& c : cases) {
@@ -502,29 +667,69 @@ TEST_F(Window9DocumentsTest, OddFilesOpenOrAreReportedAndNoneIsChanged) {
     }
 }
 
-TEST_F(Window9DocumentsTest, NoPlaybackStepSendsWhileTheCloseAsksForAFile) {
-    Window9* w = window();
-    w->mEF->setPlainText("TorqueON(x)\nTorqueOFF(x)");
-    QTest::mouseClick(w->StartPB, Qt::LeftButton);
-    w->Timer1->stop();
-    w->Timer1_Action();
-    ASSERT_TRUE(w->Timer2->isActive());
-    const qsizetype queued = w->mQueue.size();
-
-    bool timersOff = false;
-    dialogs->whileShown = [&] {
-        timersOff = !w->Timer1->isActive() && !w->Timer2->isActive();
-        // A step whose time had come as the close began.
-        w->Timer2_Action();
-        w->Timer1_Action();
+TEST_F(Window9DocumentsTest, NoTimerOfThePairActsWhileTheCloseAsks) {
+    using platform::SaveChoice;
+    const struct {
+        const char* name;
+        bool closePose;
+        SaveChoice choice;
+        bool closes;
+    } cases[] = {
+        {"motion editor closed, saved", false, SaveChoice::Save, true},
+        {"motion editor closed, gone back", false, SaveChoice::Cancel, false},
+        {"pose panel closed, saved", true, SaveChoice::Save, true},
+        {"pose panel closed, gone back", true, SaveChoice::Cancel, false},
     };
-    w->close();
-    EXPECT_EQ(dialogs->asked, QList{SaveAsked(kUntitled1)});
-    EXPECT_TRUE(timersOff);
-    EXPECT_EQ(w->mQueue.size(), queued);
-    EXPECT_FALSE(w->Timer2->isActive());
-    // A step would have reached the line through the Packet Controller, which it opens.
-    EXPECT_EQ(app->Windows().Find(Window2::kClassName), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window8* pose = Window8::ImplicitInstance();
+        Window9* w = window();
+        w->mEF->setPlainText("TorqueON(x)\nTorqueOFF(x)");
+        QTest::mouseClick(w->StartPB, Qt::LeftButton);
+        w->Timer1->stop();
+        w->Timer1_Action();
+        ASSERT_TRUE(w->Timer2->isActive());
+        // A move of the pose panel waiting to go out.
+        pose->Timer1->start();
+        const qsizetype queued = w->mQueue.size();
+
+        QList<bool> timersOff;
+        dialogs->whileShown = [&] {
+            timersOff.append(!w->Timer1->isActive() && !w->Timer2->isActive() && !pose->Timer1->isActive());
+            if (!c.closePose) {
+                // A step whose time had come as the close began.
+                w->Timer2_Action();
+                w->Timer1_Action();
+            }
+        };
+        dialogs->saveChoices = {c.choice};
+        answer("walk.txt");
+        if (c.closePose) {
+            pose->close();
+        } else {
+            w->close();
+        }
+        dialogs->whileShown = nullptr;
+        EXPECT_EQ(dialogs->asked.size(), c.closes ? 2 : 1);
+        EXPECT_EQ(timersOff, QList<bool>(dialogs->asked.size(), true));
+        EXPECT_EQ(w->mQueue.size(), queued);
+        // A step or a move would have reached the line through the Packet Controller, which it opens.
+        EXPECT_EQ(app->Windows().Find(Window2::kClassName), nullptr);
+        if (c.closes) {
+            EXPECT_FALSE(w->Timer2->isActive());
+            EXPECT_EQ(Bytes("walk.txt"), "TorqueON(x)\nTorqueOFF(x)");
+            ASSERT_TRUE(QFile::remove(Path("walk.txt")));
+        } else {
+            // Back: the playback and the move go on.
+            EXPECT_TRUE(w->Timer2->isActive());
+            EXPECT_TRUE(pose->Timer1->isActive());
+            pose->Timer1->stop();
+            dialogs->saveChoices = {SaveChoice::Discard};
+            w->close();
+        }
+        dialogs->asked.clear();
+        dialogs->fileAnswers.clear();
+    }
 }
 
 }  // namespace

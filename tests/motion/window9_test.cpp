@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,8 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <optional>
 
 #include "app/menubar1.hpp"
 #include "controller/packet.hpp"
@@ -68,14 +71,14 @@ protected:
     Window9* window() { return Window9::ImplicitInstance(); }
     Window8* pose() { return Window8::ImplicitInstance(); }
 
-    // Types the script over whatever mEF held and presses "Start".
-    void start(Window9* w, const QString& script) {
-        w->mEF->setPlainText(script);
+    // Types the script over whatever mEF held (nothing: leaves it) and presses "Start".
+    void start(Window9* w, const std::optional<QString>& script) {
+        if (script) w->mEF->setPlainText(*script);
         QTest::mouseClick(w->StartPB, Qt::LeftButton);
     }
 
     // "Start" and its start delay, run at once: the first step is Timer2's next action.
-    void startPlayback(Window9* w, const QString& script) {
+    void startPlayback(Window9* w, const std::optional<QString>& script) {
         start(w, script);
         ASSERT_TRUE(w->Timer1->isActive());
         w->Timer1->stop();
@@ -455,6 +458,48 @@ TEST_F(Window9Test, HighlightAfterEditsStaysInsideTheText) {
         // The packets are those of the text at "Start": the playback is not disturbed.
         EXPECT_TRUE(w->mQueue.isEmpty());
         EXPECT_EQ(w->Timer2->interval(), 10);
+        w->close();
+    }
+}
+
+TEST_F(Window9Test, LinesSeparatedAsTheEditorAllowsAreHighlightedAsTheyAreSent) {
+    const QString lineSeparator(QChar::LineSeparator);
+    const QString paragraphSeparator(QChar::ParagraphSeparator);
+    const struct {
+        const char* how;
+        std::function<void(QPlainTextEdit*)> write;
+    } ways[] = {
+        {"typed with Shift+Return",
+         [](QPlainTextEdit* edit) {
+             edit->setFocus();
+             QTest::keyClicks(edit, "TorqueON(x)");
+             QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClicks(edit, "TorqueOFF(x)");
+             QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClicks(edit, "Move(1)");
+         }},
+        {"pasted",
+         [&](QPlainTextEdit* edit) {
+             QApplication::clipboard()->setText("TorqueON(x)" + lineSeparator + "TorqueOFF(x)" +
+                                                paragraphSeparator + "Move(1)");
+             edit->paste();
+         }},
+        {"read from a file",
+         [&](QPlainTextEdit* edit) {
+             edit->setPlainText("TorqueON(x)" + lineSeparator + "TorqueOFF(x)" + lineSeparator + "Move(1)");
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        Window9* w = window();
+        way.write(w->mEF);
+        startPlayback(w, std::nullopt);
+        EXPECT_EQ(w->mEF->document()->blockCount(), 3);
+        for (const char* line : {"TorqueON(x)", "TorqueOFF(x)", "Move(1)"}) {
+            step(w);
+            EXPECT_EQ(w->mEF->textCursor().selectedText(), QString(line));
+        }
+        dialogs->saveChoices = {platform::SaveChoice::Discard};
         w->close();
     }
 }

@@ -1,5 +1,6 @@
 // The window base: a window's timers act while it is open and never once its close has begun, also when
-// code starts one again while the Close event waits in an event loop of its own (a dialog's).
+// code starts one again while the Close event waits in an event loop of its own (a dialog's); while the
+// window asks whether it may close, its timers wait, and go on when the user goes back.
 
 #include "platform/appwindow.hpp"
 
@@ -25,8 +26,11 @@ public:
     QTimer* timer;
     int fired = 0;
     std::function<void()> duringClose;
+    // Asked before the close; true goes back on it.
+    std::function<bool()> whileAsked;
 
 protected:
+    bool Event_CancelClose() override { return whileAsked && whileAsked(); }
     void Event_Close() override {
         if (duringClose) duringClose();
     }
@@ -65,6 +69,44 @@ TEST(AppWindowTimers, NoTimerOfAClosingWindowActsWhileItsCloseWaits) {
         EXPECT_EQ(closing->fired, 0);
         EXPECT_FALSE(closing->timer->isActive());
         delete closing;
+    }
+}
+
+TEST(AppWindowTimers, WhileTheCloseAsksTimersWaitAndGoOnWhenTheUserGoesBack) {
+    struct Case {
+        const char* name;
+        bool runningAsCloseBegins;
+        bool startedWhileAsked;
+        bool goesBack;
+    };
+    const Case cases[] = {
+        {"running, gone back", true, false, true},
+        {"started while asked, gone back", false, true, true},
+        {"started while asked, closed", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TimedWindow> window = new TimedWindow(5);
+        TimedWindow open(15);
+        if (c.runningAsCloseBegins) window->timer->start();
+        bool waited = false;
+        window->whileAsked = [&] {
+            if (c.startedWhileAsked) window->timer->start();
+            open.timer->start();
+            waited = WaitFor([&] { return open.fired == 1 && !window->timer->isActive(); });
+            return c.goesBack;
+        };
+        window->close();
+        EXPECT_TRUE(waited);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(window->fired, 0);
+        if (c.goesBack) {
+            EXPECT_FALSE(window->IsClosing());
+            EXPECT_TRUE(WaitFor([&] { return window->fired == 1; }));
+        } else {
+            EXPECT_FALSE(window->timer->isActive());
+        }
+        delete window;
     }
 }
 

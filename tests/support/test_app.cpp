@@ -15,7 +15,8 @@
 namespace testsupport {
 
 void PrintTo(const DialogAsked& asked, std::ostream* out) {
-    constexpr const char* kNames[] = {"message", "open dialog", "save dialog"};
+    constexpr const char* kNames[] = {"message", "open dialog", "save dialog", "save changes question",
+                                      "replace question"};
     *out << kNames[static_cast<int>(asked.kind)] << " \"" << asked.text.toStdString() << '"';
 }
 

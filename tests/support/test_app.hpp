@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <type_traits>
 
 #include "app/app.hpp"
 #include "platform/appwindow.hpp"
@@ -29,9 +30,9 @@ public:
     QList<platform::PortInfo> Ports() const override { return ports; }
 };
 
-enum class DialogKind { Message, OpenFile, SaveFile };
+enum class DialogKind { Message, OpenFile, SaveFile, SaveChanges, Replace };
 
-// One modal box as it was put up: the message text, or the save dialog's default name.
+// One modal box as it was put up: the message or question text, or the save dialog's default name.
 struct DialogAsked {
     DialogKind kind;
     QString text;
@@ -46,6 +47,10 @@ public:
     QList<DialogAsked> asked;
     // Answers of the open and save dialogs, taken from the front in turn; an empty queue cancels.
     std::deque<std::optional<QString>> fileAnswers;
+    // Answers of the questions about unsaved text, taken from the front in turn; an empty queue discards.
+    std::deque<platform::SaveChoice> saveChoices;
+    // Answers of the questions whether to replace a file, in turn; an empty queue does not replace.
+    std::deque<bool> replaceAnswers;
     // Runs while the "box" is up, as a user's other actions would while a modal box waits.
     std::function<void()> whileShown;
 
@@ -54,18 +59,27 @@ public:
         asked.append({DialogKind::Message, text});
         if (whileShown) whileShown();
     }
-    std::optional<QString> OpenFileDialog(QWidget*) override { return Answer({DialogKind::OpenFile, {}}); }
+    platform::SaveChoice SaveChangesBox(QWidget*, const QString& text) override {
+        return Take({DialogKind::SaveChanges, text}, saveChoices, platform::SaveChoice::Discard);
+    }
+    bool ReplaceBox(QWidget*, const QString& text) override {
+        return Take({DialogKind::Replace, text}, replaceAnswers, false);
+    }
+    std::optional<QString> OpenFileDialog(QWidget*) override {
+        return Take({DialogKind::OpenFile, {}}, fileAnswers, std::nullopt);
+    }
     std::optional<QString> SaveFileDialog(QWidget*, const QString& defaultName) override {
-        return Answer({DialogKind::SaveFile, defaultName});
+        return Take({DialogKind::SaveFile, defaultName}, fileAnswers, std::nullopt);
     }
 
 private:
-    std::optional<QString> Answer(const DialogAsked& dialog) {
+    template <class T>
+    T Take(const DialogAsked& dialog, std::deque<T>& answers, std::type_identity_t<T> otherwise) {
         asked.append(dialog);
         if (whileShown) whileShown();
-        if (fileAnswers.empty()) return std::nullopt;
-        std::optional<QString> answer = fileAnswers.front();
-        fileAnswers.pop_front();
+        if (answers.empty()) return otherwise;
+        T answer = answers.front();
+        answers.pop_front();
         return answer;
     }
 };

@@ -1,0 +1,100 @@
+// How long the motion editor takes to show a script of many short lines, which is what bounds the line
+// count of the files it opens (motion::kMaxScriptLines). Each text is put into the real editor window's
+// script area and painted; the time until then is what the user waits before the window answers. Then a
+// file at the bound is opened through "Open" as the user would, and left again.
+// Run by hand: build/test/bench/editor_bench [rounds]
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "motion/script_file.hpp"
+#include "motion/window9.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_app.hpp"
+
+namespace {
+
+// Best time in ms of `action` followed by the editor's painting.
+double bestMs(int rounds, Window9* w, const std::function<void()>& prepare,
+              const std::function<void()>& action) {
+    qint64 best = -1;
+    for (int round = 0; round < rounds; ++round) {
+        prepare();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        action();
+        QCoreApplication::processEvents();
+        w->grab();
+        const qint64 elapsed = clock.nsecsElapsed();
+        if (best < 0 || elapsed < best) best = elapsed;
+    }
+    return best / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    auto dialogs = std::make_unique<testsupport::ScriptedDialogs>();
+    testsupport::ScriptedDialogs* answers = dialogs.get();
+    App app(std::make_unique<testsupport::TestPortCatalog>(), std::move(dialogs));
+    Window9* w = Window9::ImplicitInstance();
+    w->Show();
+    QCoreApplication::processEvents();
+
+    const struct {
+        const char* name;
+        QString line;
+    } shapes[] = {
+        {"empty", ""},
+        {"Move, 24 servos", "Move(10,x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300)"},
+        {"600 characters", QString(600, u'x')},
+    };
+    std::printf("Shown in the script area (best of %d):\n%16s %10s %10s %12s\n", rounds, "lines of", "lines",
+                "ms", "us per line");
+    for (const auto& shape : shapes) {
+        for (const int lines : {25000, 50000, 100000, 200000, 400000, 1000000}) {
+            // No file larger than this is opened at all.
+            if (qint64{lines} * (shape.line.size() + 1) > motion::kMaxScriptFileBytes) break;
+            const QString text = (shape.line + u'\n').repeated(lines);
+            const double ms = bestMs(
+                rounds, w, [w] { w->mEF->clear(); }, [w, &text] { w->mEF->setPlainText(text); });
+            std::printf("%16s %10d %10.0f %12.2f\n", shape.name, lines, ms, ms * 1000 / lines);
+            std::fflush(stdout);
+        }
+    }
+
+    // A file at the bound, through "Open" (read, checked, shown, the document before it left unchanged)
+    // and left again by "New", which compares its text with the file's.
+    w->mEF->clear();
+    testsupport::TempFolder folder;
+    const QString line = "Move(10,x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300)\n";
+    QString text = line.repeated(motion::kMaxScriptLines - 1) + "TorqueOFF(x)";
+    folder.Put("bound.txt", text.toUtf8());
+    const double open = bestMs(
+        rounds, w, [] {},
+        [w, answers, &folder] {
+            answers->fileAnswers.push_back(folder.Path("bound.txt"));
+            w->BevelButton2_Action();
+        });
+    const double leave = bestMs(
+        1, w, [] {}, [w] { w->BevelButton1_Action(); });
+    std::printf("\nA file of %lld such lines, at the bound: opened and shown in %.0f ms, left in %.0f ms\n",
+                static_cast<long long>(motion::kMaxScriptLines), open, leave);
+    if (!answers->asked.contains(testsupport::DialogAsked{testsupport::DialogKind::OpenFile, {}}) ||
+        !answers->messages.isEmpty() || w->filenamelv->text() == "bound.txt") {
+        std::fprintf(stderr, "the file at the bound was not opened\n");
+        return 1;
+    }
+    return 0;
+}
