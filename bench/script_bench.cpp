@@ -10,16 +10,17 @@
 #include <cstdlib>
 
 #include "motion/script.hpp"
+#include "pose/pose_rows.hpp"
 
 namespace {
 
 // Torque lines and poses of all 24 servos by turns, as the pose panel writes them.
 QString script(int lineCount) {
-    motion::PoseRows rows;
+    pose::PoseRows rows;
     QString text;
     for (int i = 0; i < lineCount; ++i) {
         for (int k = 0; k < 24; ++k) rows[k] = {(i + k) % 5 != 0, (i * 7 + k * 13) % 301};
-        text += i % 4 == 0 ? motion::TorqueLine(rows, i % 8 == 0) : motion::PoseLine(rows, "300");
+        text += i % 4 == 0 ? pose::TorqueLine(rows, i % 8 == 0) : pose::PoseLine(rows, "300");
     }
     return text;
 }

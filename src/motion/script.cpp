@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/text.hpp"
 
@@ -17,33 +16,9 @@ constexpr qint32 kTorquePeriod = 10;
 
 bool leftOut(QStringView field) { return field == u"x"; }
 
-// The first kLineFields fields of an argument text and how many of those it has (an empty text has none).
-// No reader looks further, so the split stops there, however many commas follow.
-struct Fields {
-    std::array<QStringView, kLineFields> first;
-    int count = 0;
-};
-
-Fields splitFields(QStringView args) {
-    Fields fields;
-    if (args.isEmpty()) return fields;
-    for (qsizetype start = 0; fields.count < kLineFields;) {
-        const qsizetype comma = args.indexOf(u',', start);
-        fields.first[fields.count++] = args.sliced(start, (comma < 0 ? args.size() : comma) - start);
-        if (comma < 0) break;
-        start = comma + 1;
-    }
-    return fields;
-}
-
 qsizetype indexOfAny(QStringView text, char16_t a, char16_t b) {
     const auto at = std::find_if(text.begin(), text.end(), [&](QChar c) { return c == a || c == b; });
     return at - text.begin();
-}
-
-qint32 saturated(qint64 value) {
-    return static_cast<qint32>(
-        std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 }  // namespace
@@ -62,7 +37,11 @@ ScriptLine CutLine(QStringView line) {
     }
     cut.command = line.first(open);
     const QStringView rest = line.sliced(open + 1);
-    cut.fields = splitFields(rest.first(indexOfAny(rest, u'(', u')'))).first;
+    // No reader looks past the last field of a command, so the split stops there, however many commas
+    // follow.
+    const QList<QStringView> fields =
+        platform::Fields(rest.first(indexOfAny(rest, u'(', u')')), u',', kLineFields);
+    std::copy(fields.begin(), fields.end(), cut.fields.begin());
     return cut;
 }
 
@@ -128,58 +107,6 @@ ParsedScript ParseScript(QStringView text) {
         script.entries.append(std::move(entry));
     }
     return script;
-}
-
-controller::ServoAngles RowAngles(const PoseRows& rows) {
-    controller::ServoAngles angles;
-    for (int i = 0; i < controller::kLongServos; ++i) {
-        if (rows[i].ticked) angles[i] = saturated(static_cast<qint64>(rows[i].value) - 150);
-    }
-    return angles;
-}
-
-controller::ServoSet TickedRows(const PoseRows& rows) {
-    controller::ServoSet ticked;
-    for (int i = 0; i < controller::kLongServos; ++i) ticked[i] = rows[i].ticked;
-    return ticked;
-}
-
-QString TorqueLine(const PoseRows& rows, bool on) {
-    QString line = on ? QStringLiteral("TorqueON(") : QStringLiteral("TorqueOFF(");
-    for (int i = 0; i < controller::kLongServos; ++i) {
-        if (i > 0) line += u',';
-        line += rows[i].ticked ? (on ? u'1' : u'0') : u'x';
-    }
-    return line + u')' + QChar(kLineEnding);
-}
-
-QString PoseLine(const PoseRows& rows, const QString& moveTime) {
-    QString line = QStringLiteral("Move(");
-    const controller::ServoAngles angles = RowAngles(rows);
-    for (const std::optional<qint32>& angle : angles) {
-        line += angle ? platform::Str(*angle) : QStringLiteral("x");
-        line += u',';
-    }
-    return line + moveTime + u')' + QChar(kLineEnding);
-}
-
-std::optional<PoseApply> ReadPoseLine(QStringView selection) {
-    static constexpr QStringView kMove = u"Move(";
-    const qsizetype at = selection.indexOf(kMove);
-    if (at < 0) return std::nullopt;
-    QStringView args = selection.sliced(at + kMove.size());
-    const qsizetype next = args.indexOf(kMove);
-    if (next >= 0) args = args.first(next);
-    const qsizetype close = args.indexOf(u')');
-    if (close >= 0) args = args.first(close);
-
-    const Fields fields = splitFields(args);
-    if (fields.count < kLineFields) return std::nullopt;
-    PoseApply rows;
-    for (int i = 0; i < controller::kLongServos; ++i) {
-        if (!leftOut(fields.first[i])) rows[i] = ToInt32(Val(fields.first[i]) + 150);
-    }
-    return rows;
 }
 
 }  // namespace motion

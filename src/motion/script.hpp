@@ -1,8 +1,8 @@
 #pragma once
 
 // Motion scripts: one command per line, TorqueON(...), TorqueOFF(...) or Move(...), each read into a queue
-// entry with its long packet and the wait after it; and the lines the pose panel writes into a script and
-// takes back from it. Plain text in, plain data out: the motion editor and the pose panel do the rest.
+// entry with its long packet and the wait after it. Plain text in, plain data out: the motion editor does
+// the rest.
 
 #include <QByteArray>
 #include <QList>
@@ -66,32 +66,5 @@ struct ParsedScript {
 };
 // The text is split at kLineEnding as it stands: normalise it first. Takes time linear in its length.
 ParsedScript ParseScript(QStringView text);
-
-// A row of the pose panel, for servo ID row + 1: its tick and its slider value (0 to 300, the angle in
-// degrees is value - 150).
-struct PoseRow {
-    bool ticked = false;
-    qint32 value = 150;
-};
-using PoseRows = std::array<PoseRow, controller::kLongServos>;
-
-// The angles of the ticked rows, and the ticked rows, as the long packets take them.
-controller::ServoAngles RowAngles(const PoseRows& rows);
-controller::ServoSet TickedRows(const PoseRows& rows);
-
-// "TorqueON(" with "1" for a ticked row, or "TorqueOFF(" with "0", "x" for the others, ")" and the line
-// ending: 24 fields.
-QString TorqueLine(const PoseRows& rows, bool on);
-// "Move(" with the angle of each ticked row and "x" for the others, then the move time as typed, ")" and
-// the line ending: 25 fields while the move time holds no "," or ")".
-QString PoseLine(const PoseRows& rows, const QString& moveTime);
-
-// What "Pose (apply)" does to rows 0 to 23: tick the row and set its slider to the value, or (nothing)
-// untick it and leave its slider alone. The value is not bounded here; the slider holds it in its range.
-using PoseApply = std::array<std::optional<qint32>, controller::kLongServos>;
-// From a selected text, the first "Move(" line: its arguments up to the next "Move(" and the first ")".
-// With fewer than 25 fields, or no "Move(", there is nothing to apply. Fields 1 to 24 go to the rows; field
-// 25, the move time, and any field after it are ignored.
-std::optional<PoseApply> ReadPoseLine(QStringView selection);
 
 }  // namespace motion

@@ -25,6 +25,7 @@
 #include "controller/window2.hpp"
 #include "platform/app_context.hpp"
 #include "platform/controls.hpp"
+#include "pose/pose_rows.hpp"
 #include "pose/window8.hpp"
 
 namespace {
@@ -367,14 +368,14 @@ void Window9::HighlightLine(qsizetype line, qsizetype length) {
 // Lines from and to the pose panel
 
 void Window9::TorquePB_Action(int index) {
-    mEF->insertPlainText(motion::TorqueLine(Window8::ImplicitInstance()->Rows(), index == 1));
+    mEF->insertPlainText(pose::TorqueLine(Window8::ImplicitInstance()->Rows(), index == 1));
 }
 
 void Window9::PosePB_Action() { DoReadPose(); }
 
 void Window9::DoReadPose() {
-    Window8* pose = Window8::ImplicitInstance();
-    mEF->insertPlainText(motion::PoseLine(pose->Rows(), pose->mvtEF->text()));
+    Window8* panel = Window8::ImplicitInstance();
+    mEF->insertPlainText(pose::PoseLine(panel->Rows(), panel->MoveTimeText()));
 }
 
 void Window9::PosePB1_Action() {
@@ -382,7 +383,7 @@ void Window9::PosePB1_Action() {
     // A selection comes with paragraph separators and no-break spaces where the whole text, which "Start"
     // reads, has line feeds and spaces: read it as "Start" would.
     selection.replace(QChar::ParagraphSeparator, QChar(motion::kLineEnding)).replace(QChar::Nbsp, u' ');
-    if (const std::optional<motion::PoseApply> pose = motion::ReadPoseLine(selection)) {
-        Window8::ImplicitInstance()->ApplyPose(*pose);
+    if (const std::optional<pose::PoseApply> applied = pose::ReadPoseLine(selection)) {
+        Window8::ImplicitInstance()->ApplyPose(*applied);
     }
 }

@@ -166,9 +166,17 @@ QString NthField(QStringView text, QStringView separator, int n) {
     return text.mid(start, end < 0 ? -1 : end - start).toString();
 }
 
-QList<QStringView> Fields(QStringView text, QChar separator) {
+QList<QStringView> Fields(QStringView text, QChar separator, qsizetype most) {
     if (text.isEmpty()) return {};
-    return text.split(separator);
+    if (most < 0) return text.split(separator);
+    QList<QStringView> fields;
+    for (qsizetype start = 0; fields.size() < most;) {
+        const qsizetype end = text.indexOf(separator, start);
+        fields.append(text.sliced(start, (end < 0 ? text.size() : end) - start));
+        if (end < 0) break;
+        start = end + 1;
+    }
+    return fields;
 }
 
 QString Trim(QStringView text) {

@@ -39,8 +39,9 @@ int CountFields(QStringView text, QStringView separator);
 // Field n of the text; empty for n below 1 or past the last field.
 QString NthField(QStringView text, QStringView separator, int n);
 // Every field of the text at a one-character separator, in one pass, counted as CountFields counts them:
-// an empty text has none. The views point into `text`.
-QList<QStringView> Fields(QStringView text, QChar separator);
+// an empty text has none. The views point into `text`. With `most` at 0 or above, only the first `most`
+// fields, each up to its separator; the rest of the text is not looked at.
+QList<QStringView> Fields(QStringView text, QChar separator, qsizetype most = -1);
 
 // Leading and trailing white space (blank, tab, carriage return, line feed) removed.
 QString Trim(QStringView text);

@@ -13,18 +13,18 @@
 
 #include "controller/packet.hpp"
 #include "controller/window2.hpp"
-#include "motion/script.hpp"
 #include "platform/app_context.hpp"
 #include "platform/controls.hpp"
 #include "platform/text.hpp"
 #include "platform/updown_arrows.hpp"
+#include "pose/pose_rows.hpp"
 #include "viewer/window3.hpp"
 
 namespace {
 
 platform::AppContext& context() { return *platform::AppContext::Instance(); }
 
-constexpr int kCentre = 150;
+using pose::kSliderCentre;
 
 // Row i stands in column i / 12 (320 pixels apart), at 35 pixels a row from 70 down.
 QPoint rowOrigin(int row) { return {320 * (row / 12), 70 + 35 * (row % 12)}; }
@@ -50,8 +50,8 @@ void Window8::CreateControls() {
 
         ServoSL[i] =
             platform::Placed(new QSlider(Qt::Horizontal, window), "ServoSL", {at.x() + 75, at.y(), 160, 23});
-        ServoSL[i]->setRange(0, 300);
-        ServoSL[i]->setValue(kCentre);
+        ServoSL[i]->setRange(0, 2 * kSliderCentre);
+        ServoSL[i]->setValue(kSliderCentre);
         ServoSL[i]->setSingleStep(1);
         ServoSL[i]->setPageStep(20);
         ServoSL[i]->setTracking(true);
@@ -147,7 +147,7 @@ void Window8::ServoCB_Open(int index) {
 }
 
 void Window8::ServoSL_ValueChanged(int index) {
-    ServoLV[index]->setText(platform::Str(ServoSL[index]->value() - kCentre));
+    ServoLV[index]->setText(platform::Str(ServoSL[index]->value() - kSliderCentre));
     // Arming again does not restart the 10 ms: a row dragged without pause still moves every 10 ms.
     if (ServoCB[index]->isChecked() && AutoApply->isChecked() && !Timer1->isActive()) Timer1->start();
 }
@@ -175,13 +175,13 @@ void Window8::TorquePB_Action(int index) { TorqueON(index); }
 
 void Window8::MoveServo() {
     const quint16 time = controller::GoalTime(platform::Val(mvtEF->text()));
-    const motion::PoseRows rows = Rows();
-    if (motion::TickedRows(rows).none()) return;
-    Window2::ImplicitInstance()->DoSend(controller::LongMovePacket(motion::RowAngles(rows), time));
+    const pose::PoseRows rows = Rows();
+    if (pose::TickedRows(rows).none()) return;
+    Window2::ImplicitInstance()->DoSend(controller::LongMovePacket(pose::RowAngles(rows), time));
 }
 
 void Window8::TorqueON(qint32 mode) {
-    const controller::ServoSet servos = motion::TickedRows(Rows());
+    const controller::ServoSet servos = pose::TickedRows(Rows());
     if (servos.none()) return;
     Window2::ImplicitInstance()->DoSend(controller::LongTorquePacket(servos, platform::LowByte(mode)));
 }
@@ -203,7 +203,7 @@ void Window8::DoRequestAngle() {
 }
 
 void Window8::DoReadAngle(qint32 id, qint32 angle) {
-    if (id >= 1 && id <= kRows && angle >= -kCentre && angle <= kCentre) SetServoValue(id, angle);
+    if (id >= 1 && id <= kRows && angle >= -kSliderCentre && angle <= kSliderCentre) SetServoValue(id, angle);
     // A reply may reach this panel while its close runs a dialog of the motion editor: a closing panel
     // asks no further servo. The rest of the queue waits as for a servo that does not answer.
     if (IsClosing()) return;
@@ -212,15 +212,17 @@ void Window8::DoReadAngle(qint32 id, qint32 angle) {
     Window2::ImplicitInstance()->RequestReadBack(*next);
 }
 
-void Window8::SetServoValue(qint32 id, qint32 angle) { ServoSL[id - 1]->setValue(angle + kCentre); }
+void Window8::SetServoValue(qint32 id, qint32 angle) { ServoSL[id - 1]->setValue(angle + kSliderCentre); }
 
-motion::PoseRows Window8::Rows() const {
-    motion::PoseRows rows;
+pose::PoseRows Window8::Rows() const {
+    pose::PoseRows rows;
     for (int i = 0; i < kRows; ++i) rows[i] = {ServoCB[i]->isChecked(), ServoSL[i]->value()};
     return rows;
 }
 
-void Window8::ApplyPose(const motion::PoseApply& pose) {
+QString Window8::MoveTimeText() const { return mvtEF->text(); }
+
+void Window8::ApplyPose(const pose::PoseApply& pose) {
     for (int i = 0; i < kRows; ++i) {
         // Ticked first, so the slider's change arms the automatic apply.
         ServoCB[i]->setChecked(pose[i].has_value());

@@ -8,8 +8,8 @@
 #include <QString>
 #include <array>
 
-#include "motion/script.hpp"
 #include "platform/appwindow.hpp"
+#include "pose/pose_rows.hpp"
 
 class QCheckBox;
 class QFrame;
@@ -76,10 +76,12 @@ public:
     void SetServoValue(qint32 id, qint32 angle);
 
     // The rows' ticks and slider values, row 0 first.
-    motion::PoseRows Rows() const;
+    pose::PoseRows Rows() const;
+    // The move time as typed, for a Move line of the pose.
+    QString MoveTimeText() const;
     // Ticks each row that has a value and sets its slider to it (held in the slider's range), and unticks
     // the others, leaving their sliders; from row 0 up, each slider change handled as a user's would be.
-    void ApplyPose(const motion::PoseApply& pose);
+    void ApplyPose(const pose::PoseApply& pose);
 
 signals:
     // The panel is asked to close; the motion editor, its pair, sets `refused` where it keeps unsaved text

@@ -11,6 +11,7 @@
 
 #include "controller/packet.hpp"
 #include "motion/script.hpp"
+#include "pose/pose_rows.hpp"
 
 namespace {
 
@@ -53,20 +54,20 @@ void exercise(const QString& text) {
     }
     if (script.badLine) check(*script.badLine > previousLine);
 
-    motion::ReadPoseLine(text);
+    pose::ReadPoseLine(text);
 }
 
 // Rows from the input's first bytes, the move time from the rest without the characters that would change
 // the line's fields.
 void roundTrip(const QByteArray& bytes) {
-    motion::PoseRows rows;
+    pose::PoseRows rows;
     for (int i = 0; i < controller::kLongServos && 2 * i + 1 < bytes.size(); ++i) {
         rows[i] = {(byteAt(bytes, 2 * i) & 1) != 0,
                    (byteAt(bytes, 2 * i) >> 1) * 3 % 301 + byteAt(bytes, 2 * i + 1) % 3};
     }
     QString moveTime = QString::fromLatin1(bytes.sliced(std::min<qsizetype>(bytes.size(), 48)));
     moveTime.remove(u',').remove(u'(').remove(u')');
-    const std::optional<motion::PoseApply> applied = motion::ReadPoseLine(motion::PoseLine(rows, moveTime));
+    const std::optional<pose::PoseApply> applied = pose::ReadPoseLine(pose::PoseLine(rows, moveTime));
     check(applied.has_value());
     for (int i = 0; i < controller::kLongServos; ++i) {
         check((*applied)[i].has_value() == rows[i].ticked);

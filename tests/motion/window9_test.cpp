@@ -599,14 +599,14 @@ TEST_F(Window9Test, PoseApplyPutsTheFirstSelectedPoseLineOnTheRows) {
         p->ServoCB[5]->setChecked(true);
         p->AutoApply->setChecked(true);
         p->Timer1->stop();
-        const motion::PoseRows before = p->Rows();
+        const pose::PoseRows before = p->Rows();
 
         Window9* w = window();
         w->mEF->setPlainText(c.text);
         selectAll(w);
         QTest::mouseClick(w->PosePB1, Qt::LeftButton);
 
-        const motion::PoseRows rows = p->Rows();
+        const pose::PoseRows rows = p->Rows();
         if (!c.applied) {
             for (int i = 0; i < Window8::kRows; ++i) EXPECT_EQ(rows[i].ticked, before[i].ticked) << i;
             EXPECT_FALSE(p->Timer1->isActive());
@@ -634,7 +634,7 @@ TEST_F(Window9Test, PoseReadThenAppliedGivesBackTheSameRows) {
         p->ServoSL[row]->setValue(value);
     }
     p->ServoSL[4]->setValue(20);
-    const motion::PoseRows read = p->Rows();
+    const pose::PoseRows read = p->Rows();
 
     Window9* w = window();
     QTest::mouseClick(w->PosePB, Qt::LeftButton);
@@ -644,7 +644,7 @@ TEST_F(Window9Test, PoseReadThenAppliedGivesBackTheSameRows) {
     }
     selectAll(w);
     QTest::mouseClick(w->PosePB1, Qt::LeftButton);
-    const motion::PoseRows back = p->Rows();
+    const pose::PoseRows back = p->Rows();
     for (int i = 0; i < Window8::kRows; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(back[i].ticked, read[i].ticked);

@@ -266,6 +266,13 @@ TEST(Fields, CountAndNthAgree) {
             QStringList all;
             for (QStringView field : Fields(c.text, c.separator[0])) all.append(field.toString());
             EXPECT_EQ(all, c.fields) << label;
+            // The first few alone, each up to its separator.
+            for (qsizetype most : {0, 1, 2}) {
+                QStringList first;
+                for (QStringView field : Fields(c.text, c.separator[0], most)) first.append(field.toString());
+                EXPECT_EQ(first, c.fields.first(std::min(most, c.fields.size())))
+                    << label << " first " << most;
+            }
         }
     }
 }
