@@ -1,7 +1,6 @@
 #include "support/test_app.hpp"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,17 +17,6 @@ void PrintTo(const DialogAsked& asked, std::ostream* out) {
     constexpr const char* kNames[] = {"message", "open dialog", "save dialog", "save changes question",
                                       "replace question"};
     *out << kNames[static_cast<int>(asked.kind)] << " \"" << asked.text.toStdString() << '"';
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
 }
 
 Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus) {
@@ -54,12 +42,6 @@ QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller) {
 
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {
     return QRect(control->parentWidget()->mapTo(window->Content(), control->pos()), control->size());
-}
-
-void ProcessEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 Window2* ConnectedController() {

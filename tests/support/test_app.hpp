@@ -19,6 +19,7 @@
 #include "platform/appwindow.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/portcatalog.hpp"
+#include "support/wait.hpp"
 
 class Window2;
 
@@ -97,11 +98,6 @@ QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller);
 
 // Where a control stands in the window's content area, whatever containers lie between.
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
-
-// Processes events until `condition` holds or `timeoutMs` has passed; returns whether it holds.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
-// Processes events for the given time (for checking that something does NOT happen).
-void ProcessEventsFor(int ms);
 
 // The Packet Controller, opened and connected to the port chosen in it as "Connect" does, without waiting
 // out the 1.5 s before it shows itself connected (that wait has a test of its own). nullptr, with a test

@@ -6,12 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+
+#include "support/wait.hpp"
 
 namespace testsupport {
 
@@ -203,12 +203,7 @@ void VirtualServoBus::ClearLog() {
 }
 
 bool VirtualServoBus::WaitForPackets(int count, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (mLog.size() < count) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return WaitFor([&] { return mLog.size() >= count; }, timeoutMs);
 }
 
 VirtualServoBus::LineSettings VirtualServoBus::Line() const {

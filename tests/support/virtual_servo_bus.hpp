@@ -92,7 +92,7 @@ public:
     // Every byte received, as received.
     QByteArray Raw() const { return mRaw; }
     void ClearLog();
-    // Processes events until the log holds at least count packets; false on time-out.
+    // Waits until the log holds at least count packets; false on time-out.
     bool WaitForPackets(int count, int timeoutMs = 5000);
 
     // The line as the program's port set it up, read from the terminal. baud is 0 for a rate that has no
