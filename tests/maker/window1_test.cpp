@@ -19,8 +19,7 @@
 #include "maker/command_table.hpp"
 #include "maker/print.hpp"
 #include "platform/app_context.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
+#include "support/bus_test.hpp"
 
 namespace {
 
@@ -375,20 +374,14 @@ TEST_F(Window1Test, ClosingDropsThePendingCompositionAndReopeningStartsAfresh) {
     EXPECT_FALSE(again->pkTimer->isActive());
 }
 
-class Window1BusTest : public AppTest {
+class Window1BusTest : public testsupport::BusAppTest {
 protected:
-    // Servos 1 and 2 on the line, the Packet Controller connected without waiting the 1.5 s out.
+    // Servos 1 and 2 on the line.
     void SetUp() override {
-        AppTest::SetUp();
-        bus.AddServo(1);
-        bus.AddServo(2);
-        catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = testsupport::ConnectedController();
-        ASSERT_NE(controller, nullptr);
+        BusAppTest::SetUp();
+        bus->AddServo(1);
+        bus->AddServo(2);
     }
-
-    testsupport::VirtualServoBus bus;
-    Window2* controller = nullptr;
 };
 
 TEST_F(Window1BusTest, AComposedPacketSentFromTheControllerReachesTheServosAsShown) {
@@ -400,7 +393,7 @@ TEST_F(Window1BusTest, AComposedPacketSentFromTheControllerReachesTheServosAsSho
     ASSERT_TRUE(
         WaitFor([&] { return controller->PacketEF->text() == "FA AF 00 00 24 02 02 01 01 02 01 27"; }));
     QTest::mouseClick(controller->ShortPB08, Qt::LeftButton);
-    ASSERT_TRUE(bus.WaitForPackets(1));
+    ASSERT_TRUE(bus->WaitForPackets(1));
 
     // A goal position of 900 (0x384) for servo 1, typed into the data.
     w->pkID->setText(QStringLiteral("1"));
@@ -408,15 +401,15 @@ TEST_F(Window1BusTest, AComposedPacketSentFromTheControllerReachesTheServosAsSho
     w->pkData->setText(QStringLiteral("84 3"));
     ASSERT_TRUE(WaitFor([&] { return controller->PacketEF->text() == "FA AF 01 00 1E 02 01 84 03 9B"; }));
     QTest::mouseClick(controller->ShortPB08, Qt::LeftButton);
-    ASSERT_TRUE(bus.WaitForPackets(2));
+    ASSERT_TRUE(bus->WaitForPackets(2));
 
-    const QList<QByteArray> sent = bus.Packets();
+    const QList<QByteArray> sent = bus->Packets();
     EXPECT_EQ(sent[0].toHex(' ').toUpper(), "FA AF 00 00 24 02 02 01 01 02 01 27");
     EXPECT_EQ(sent[1].toHex(' ').toUpper(), "FA AF 01 00 1E 02 01 84 03 9B");
-    EXPECT_EQ(bus.Servo(1)->at(0x24), 1);
-    EXPECT_EQ(bus.Servo(2)->at(0x24), 1);
-    EXPECT_EQ(bus.Servo(1)->word(0x1E), 900);
-    EXPECT_EQ(bus.Servo(2)->word(0x1E), 0);
+    EXPECT_EQ(bus->Servo(1)->at(0x24), 1);
+    EXPECT_EQ(bus->Servo(2)->at(0x24), 1);
+    EXPECT_EQ(bus->Servo(1)->word(0x1E), 900);
+    EXPECT_EQ(bus->Servo(2)->word(0x1E), 0);
 }
 
 }  // namespace

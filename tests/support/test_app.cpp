@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -22,22 +21,6 @@ void PrintTo(const DialogAsked& asked, std::ostream* out) {
 Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus) {
     catalog.ports = {{"virtual", bus.PortPath()}};
     return ConnectedController();
-}
-
-bool DrainLine(VirtualServoBus& bus, Window2* controller) {
-    QSignalSpy received(controller->MySerial, &platform::SerialPort::DataAvailable);
-    bus.Send(QByteArray(1, '\0'));
-    return WaitFor([&] { return received.count() > 0 && !controller->ReturnTimer->isActive(); });
-}
-
-QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller) {
-    // Torque off for servo 1, a packet no test expects from anything else at that moment.
-    const QByteArray probe = Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25});
-    controller->DoSend(probe);
-    EXPECT_TRUE(WaitFor([&] { return !bus.Packets().isEmpty() && bus.Packets().last() == probe; }));
-    QList<QByteArray> packets = bus.Packets();
-    if (!packets.isEmpty() && packets.last() == probe) packets.removeLast();
-    return packets;
 }
 
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {

@@ -86,15 +86,6 @@ private:
 };
 
 class VirtualServoBus;
-// A probe for tests that show that nothing happened: sends one noise byte down the line and waits until the
-// Packet Controller has received it and its reply timer has looked at it. The line keeps its order, so
-// whatever the bus sent before, a reply included, has been handled by then.
-bool DrainLine(VirtualServoBus& bus, Window2* controller);
-
-// A probe for tests that show that nothing was sent: the controller sends one packet of its own and the
-// bus's log up to it is returned without it. The line keeps its order, so whatever the program sent
-// before the probe is in the list.
-QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller);
 
 // Where a control stands in the window's content area, whatever containers lie between.
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
