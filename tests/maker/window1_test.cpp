@@ -196,8 +196,10 @@ TEST_F(Window1Test, SeveralEditsGiveOneCompositionAfterTheLastFromTheFinalTexts)
 
     type(w->pkAddress, "1E");
     ASSERT_TRUE(w->pkTimer->isActive());
-    // Half the wait gone, another edit starts it anew.
-    ASSERT_TRUE(WaitFor([&] { return w->pkTimer->remainingTime() < 250; }));
+    // Half the wait gone, another edit starts it anew. Time passing wakes no wait: a timer marks the moment.
+    bool halfGone = false;
+    QTimer::singleShot(w->pkTimer->remainingTime() - 240, Qt::PreciseTimer, [&] { halfGone = true; });
+    ASSERT_TRUE(WaitFor([&] { return halfGone && w->pkTimer->remainingTime() < 250; }));
     type(w->pkLen, "2");
     EXPECT_GT(w->pkTimer->remainingTime(), 250);
     type(w->pkData, "84 3");
