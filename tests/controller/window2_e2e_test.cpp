@@ -23,17 +23,13 @@
 namespace {
 
 using testsupport::Bytes;
+using testsupport::CloseAndDelete;
+using testsupport::SpacedHex;
 using testsupport::VirtualServoBus;
 using testsupport::WaitFor;
 
 // Value-label texts of the Return window by (array, index).
 using Labels = std::map<std::pair<int, int>, std::string>;
-
-QString hex(const QList<QByteArray>& packets) {
-    QStringList texts;
-    for (const QByteArray& p : packets) texts.append(QString::fromLatin1(p.toHex(' ').toUpper()));
-    return texts.join(" | ");
-}
 
 // The Packet Controller is not open yet: connecting is under test here.
 class Window2BusTest : public testsupport::BusAppTest {
@@ -156,8 +152,7 @@ TEST_F(Window2BusTest, ASecondConnectWhileOpeningOpensAPortOrRateChosenInBetween
         c.reached->ClearLog();
         QTest::mouseClick(w->PushButton1, Qt::LeftButton);
         EXPECT_TRUE(c.reached->WaitForPackets(1));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -185,8 +180,7 @@ TEST_F(Window2BusTest, AHangUpReturnsToDisconnectedAndTheProgramKeepsRunning) {
         EXPECT_EQ(w->ConnectBtn->text(), "Connect");
         EXPECT_TRUE(dialogs->messages.isEmpty());
 
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -289,9 +283,8 @@ TEST_F(Window2BusTest, EachButtonPutsItsPacketOnTheWire) {
         c.setup(w);
         for (QPushButton* Window2::*button : c.clicks) QTest::mouseClick(w->*button, Qt::LeftButton);
         EXPECT_TRUE(bus->WaitForPackets(int(c.wire.size())));
-        EXPECT_EQ(hex(bus->Packets()), hex(c.wire));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SpacedHex(bus->Packets()), SpacedHex(c.wire));
+        CloseAndDelete(w);
     }
 }
 
@@ -312,7 +305,8 @@ TEST_F(Window2BusTest, AnIdThatFitsNoByteSendsNothing) {
     setServoIds(w, "3");
     QTest::mouseClick(w->ShortPB01, Qt::LeftButton);
     ASSERT_TRUE(bus->WaitForPackets(1));
-    EXPECT_EQ(hex(bus->Packets()), hex({Bytes({0xFA, 0xAF, 0x03, 0x20, 0xFF, 0x00, 0x00, 0xDC})}));
+    EXPECT_EQ(SpacedHex(bus->Packets()),
+              SpacedHex({Bytes({0xFA, 0xAF, 0x03, 0x20, 0xFF, 0x00, 0x00, 0xDC})}));
 }
 
 // Servos that follow
@@ -337,7 +331,7 @@ TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
             Bytes({0xFA, 0xAF, newId, 0x40, 0xFF, 0x00, 0x00, quint8(newId ^ 0x40 ^ 0xFF)});
         const QByteArray restart =
             Bytes({0xFA, 0xAF, newId, 0x20, 0xFF, 0x00, 0x00, quint8(newId ^ 0x20 ^ 0xFF)});
-        EXPECT_EQ(hex(bus->Packets()), hex({change, rom, restart}));
+        EXPECT_EQ(SpacedHex(bus->Packets()), SpacedHex({change, rom, restart}));
 
         ASSERT_NE(bus->Servo(newId), nullptr) << "a servo answers under its new ID as soon as it is written";
         EXPECT_EQ(bus->Servo(1), nullptr);
@@ -345,8 +339,7 @@ TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
         ASSERT_TRUE(request(w, 0));
         EXPECT_TRUE(w->MySerial->LookAhead().isEmpty()) << "the reply was consumed";
         EXPECT_EQ(returnLabels(), expectedLabels(3, bus->Servo(newId)->memory(), newId, 0, 30));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -438,8 +431,7 @@ TEST_F(Window2BusTest, AReplyIsHandedOverOnceWholeHoweverItArrives) {
         EXPECT_TRUE(returnLabels().empty());
         EXPECT_TRUE(w->MySerial->LookAhead().isEmpty());
 
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 

@@ -24,6 +24,7 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
 using testsupport::WaitFor;
 
 const QString kControllerInitialPacket = QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF");
@@ -175,8 +176,7 @@ TEST_F(Window1Test, OpensWithNothingComposedNothingArmedAndNoCommandChosen) {
 
 TEST_F(Window1Test, TheKeyboardVisitsTheControlsInTheOrderTheyWereMade) {
     Window1* w = maker();
-    w->Show();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_TRUE(BringToFront(w));
     const QList<QWidget*> order = {w->TextField1, w->PushButton1, w->TextField2, w->TextField3,
                                    w->TextField4, w->pkID,        w->pkFlag,     w->pkHeader,
                                    w->pkLen,      w->pkCount,     w->pkData,     w->pkSum,

@@ -33,6 +33,7 @@
 
 namespace {
 
+using testsupport::BringToFront;
 using testsupport::DialogAsked;
 using testsupport::DialogKind;
 using testsupport::WaitFor;
@@ -120,11 +121,6 @@ protected:
             Qt::QueuedConnection);
         return QCoreApplication::exec() == 0;
     }
-
-    void activate(Window9* w) {
-        w->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
-    }
 };
 
 TEST_F(Window9DocumentsTest, RowsAreNumberedByTheirPlaceAndShowTheOpenedFile) {
@@ -182,7 +178,7 @@ TEST_F(Window9DocumentsTest, LeavingAnEditedFiledDocumentWritesItWithoutAsking) 
         {"drop", [this](Window9* w) { ASSERT_TRUE(drop(w, {fileUrl("other.txt")})); }},
         {"File > Close",
          [this](Window9* w) {
-             activate(w);
+             ASSERT_TRUE(BringToFront(w));
              FileClose()->trigger();
          }},
         {"the pose panel closed", [](Window9*) { Window8::ImplicitInstance()->close(); }},
@@ -284,7 +280,7 @@ TEST_F(Window9DocumentsTest, ClosingOrQuittingWithUnsavedTextOffersSaveDiscardOr
                     Window8::ImplicitInstance()->close();
                     break;
                 case Way::FileClose:
-                    activate(w);
+                    ASSERT_TRUE(BringToFront(w));
                     FileClose()->trigger();
                     break;
                 case Way::Quit:
@@ -320,7 +316,7 @@ TEST_F(Window9DocumentsTest, ClosingOrQuittingWithUnsavedTextOffersSaveDiscardOr
 
 TEST_F(Window9DocumentsTest, SaveNamesAnUntitledDocumentAfterItsFile) {
     Window9* w = window();
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     w->mEF->setPlainText("x");
     cancel();
     press(w->SaveBB);
@@ -383,7 +379,7 @@ TEST_F(Window9DocumentsTest, WithNoRowSelectedTheEditorBelongsToNoDocument) {
     Put("a.txt", "A");
     Window9* w = window();
     open(w, "a.txt");
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     click(w, 1, Qt::ControlModifier);
     EXPECT_EQ(selectedRow(w), -1);
     EXPECT_EQ(w->mEF->toPlainText(), "");

@@ -32,6 +32,7 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
 using testsupport::Bytes;
 using testsupport::ContentRect;
 using testsupport::WaitFor;
@@ -105,11 +106,6 @@ void selectAll(Window9* w) {
     w->mEF->setTextCursor(all);
 }
 
-void activate(platform::AppWindow* w) {
-    w->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
-}
-
 // Sets the content area's size; the window is larger by its menu bar.
 void resizeContent(Window9* w, QSize size) {
     w->resize(size + (w->size() - w->Content()->size()));
@@ -148,7 +144,7 @@ TEST_F(Window9Test, OpensWithOneUntitledDocumentSelectedAndNothingArmed) {
     EXPECT_EQ(w->Timer1->interval(), 1000);
     EXPECT_EQ(w->Timer2->interval(), 300);
 
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     EXPECT_TRUE(FileSave()->isEnabled());
     EXPECT_TRUE(FileClose()->isEnabled());
     EXPECT_FALSE(FileOpenLongpacketPOSEMOTION()->isEnabled());
@@ -235,7 +231,7 @@ TEST_F(Window9Test, FocusGoesFromTheButtonsThroughTheScriptToTheList) {
     EXPECT_EQ(chain, expected);
 
     // Tab in the script moves on instead of typing a tab.
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     w->mEF->setFocus();
     ASSERT_TRUE(WaitFor([&] { return w->mEF->hasFocus(); }));
     QTest::keyClick(w->mEF, Qt::Key_Tab);
@@ -245,7 +241,7 @@ TEST_F(Window9Test, FocusGoesFromTheButtonsThroughTheScriptToTheList) {
 
 TEST_F(Window9Test, FileSaveIsEnabledExactlyWhileSaveIs) {
     Window9* w = window();
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     w->flb->clearSelection();
     EXPECT_FALSE(w->SaveBB->isEnabled());
     EXPECT_FALSE(FileSave()->isEnabled());

@@ -30,21 +30,12 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
+using testsupport::CloseAndDelete;
+using testsupport::SpacedHex;
 using testsupport::WaitFor;
 
 using Wire = std::vector<std::string>;
-
-// Packets as spaced upper-case hex, so a failure shows the bytes.
-Wire spaced(const QList<QByteArray>& packets) {
-    Wire texts;
-    for (const QByteArray& p : packets) texts.push_back(p.toHex(' ').toUpper().toStdString());
-    return texts;
-}
-
-bool bringToFront(platform::AppWindow* window) {
-    window->Show();
-    return WaitFor([&] { return QApplication::activeWindow() == window; });
-}
 
 // Ticks the rows of the given servo IDs and sets their sliders.
 void setRows(Window8* w, const QList<std::pair<int, int>>& idAndValue) {
@@ -162,7 +153,7 @@ TEST_F(PosePanelTest, NewPanelStandsCentredUntickedAndIdleAndHasSentNothing) {
 
 TEST_F(PosePanelTest, KeyboardRunsThroughTheRowsThenTheTopBarAndNeverToTheArrows) {
     Window8* w = window();
-    ASSERT_TRUE(bringToFront(w));
+    ASSERT_TRUE(BringToFront(w));
     w->ServoCB[0]->setFocus();
     ASSERT_TRUE(WaitFor([&] { return w->ServoCB[0]->hasFocus(); }));
     QList<QWidget*> visited;
@@ -282,10 +273,7 @@ class PosePanelBusTest : public testsupport::BusAppTest {
 protected:
     // A new pose panel, and a log that starts with it.
     Window8* freshPanel() {
-        if (platform::AppWindow* old = app->Windows().Find(Window8::kClassName)) {
-            old->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        if (platform::AppWindow* old = app->Windows().Find(Window8::kClassName)) CloseAndDelete(old);
         bus->ClearLog();
         return Window8::ImplicitInstance();
     }
@@ -294,7 +282,7 @@ protected:
     // 10 ms timer would have fired twice: whatever the panel sent or armed before shows ahead of the probe.
     Wire wireUpToProbe() {
         testsupport::ProcessEventsFor(20);
-        Wire wire = spaced(packetsUpToProbe());
+        Wire wire = SpacedHex(packetsUpToProbe());
         wire.push_back(kProbe);
         return wire;
     }
@@ -473,7 +461,7 @@ TEST_F(PosePanelBusTest, APendingMoveDiesWithThePanel) {
         {"close box", [](Window8* w) { w->close(); }},
         {"File > Close",
          [](Window8* w) {
-             ASSERT_TRUE(bringToFront(w));
+             ASSERT_TRUE(BringToFront(w));
              MenuBar1::Instance()->Item("FileClose")->trigger();
          }},
         {"motion editor closed", [](Window8*) { Window9::ImplicitInstance()->close(); }},

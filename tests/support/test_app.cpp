@@ -27,6 +27,16 @@ QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {
     return QRect(control->parentWidget()->mapTo(window->Content(), control->pos()), control->size());
 }
 
+bool BringToFront(platform::AppWindow* window) {
+    window->Show();
+    return WaitFor([&] { return QApplication::activeWindow() == window; });
+}
+
+void CloseAndDelete(QWidget* window) {
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 Window2* ConnectedController() {
     Window2* controller = Window2::ImplicitInstance();
     QTest::mouseClick(controller->ConnectBtn, Qt::LeftButton);

@@ -90,6 +90,11 @@ class VirtualServoBus;
 // Where a control stands in the window's content area, whatever containers lie between.
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
 
+// Shows the window, raises it and waits until it is the active window; returns whether it became so.
+bool BringToFront(platform::AppWindow* window);
+// Closes a window as its close box does and lets its deferred deletion run.
+void CloseAndDelete(QWidget* window);
+
 // The Packet Controller, opened and connected to the port chosen in it as "Connect" does, without waiting
 // out the 1.5 s before it shows itself connected (that wait has a test of its own). nullptr, with a test
 // failure, when the port does not open.

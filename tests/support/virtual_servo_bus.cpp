@@ -115,6 +115,12 @@ QByteArray ReplyPacket(quint8 id, quint8 flag, quint8 address, const QByteArray&
     return WithSum(reply);
 }
 
+std::vector<std::string> SpacedHex(const QList<QByteArray>& packets) {
+    std::vector<std::string> texts;
+    for (const QByteArray& packet : packets) texts.push_back(packet.toHex(' ').toUpper().toStdString());
+    return texts;
+}
+
 QByteArray WithSum(QByteArray packet) {
     if (!packet.isEmpty()) packet.back() = char(Checksum(packet));
     return packet;
