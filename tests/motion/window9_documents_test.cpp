@@ -36,19 +36,16 @@ namespace {
 using testsupport::BringToFront;
 using testsupport::DialogAsked;
 using testsupport::DialogKind;
+using testsupport::kOpenAsked;
+using testsupport::Question;
+using testsupport::SaveAsked;
 using testsupport::WaitFor;
 
 const QString kUntitled1 = QStringLiteral("名称未設定1.txt");
 const QString kUntitled2 = QStringLiteral("名称未設定2.txt");
 const QString kUntitled3 = QStringLiteral("名称未設定3.txt");
-const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
 
-DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
 DialogAsked MessageShown(const QString& text) { return {DialogKind::Message, text}; }
-DialogAsked Question(const QString& name) {
-    return {DialogKind::SaveChanges,
-            "Do you want to save the changes to “" + name + "” before it is closed?"};
-}
 
 class Window9DocumentsTest : public testsupport::AppTest, protected testsupport::TempFolder {
 protected:

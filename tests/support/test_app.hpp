@@ -41,6 +41,15 @@ struct DialogAsked {
 };
 void PrintTo(const DialogAsked& asked, std::ostream* out);
 
+// The boxes the documents of the motion editor put up, as a test expects them.
+inline const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
+inline DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
+// The question about the unsaved text of the document of that name.
+inline DialogAsked Question(const QString& name) {
+    return {DialogKind::SaveChanges,
+            "Do you want to save the changes to “" + name + "” before it is closed?"};
+}
+
 class ScriptedDialogs : public platform::Dialogs {
 public:
     QStringList messages;
