@@ -51,12 +51,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const int lines = argc > 1 ? std::max(3, atoi(argv[1])) : 200;
 
-    auto catalog = std::make_unique<testsupport::TestPortCatalog>();
-    testsupport::TestPortCatalog* ports = catalog.get();
-    App app(std::move(catalog), std::make_unique<testsupport::ScriptedDialogs>());
+    // Made first and dropped last: no port of the program outlives its far end.
     testsupport::VirtualServoBus bus;
+    const testsupport::TestApp test = testsupport::NewTestApp();
     for (int id = 1; id <= 24; ++id) bus.AddServo(static_cast<quint8>(id));
-    if (!testsupport::ConnectToBus(*ports, bus)) {
+    if (!testsupport::ConnectToBus(*test.catalog, bus)) {
         std::fprintf(stderr, "could not connect to the virtual bus\n");
         return 1;
     }

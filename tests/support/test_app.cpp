@@ -49,12 +49,19 @@ Window2* ConnectedController() {
     return controller;
 }
 
-void AppTest::SetUp() {
+TestApp NewTestApp() {
     auto ports = std::make_unique<TestPortCatalog>();
     auto boxes = std::make_unique<ScriptedDialogs>();
-    catalog = ports.get();
-    dialogs = boxes.get();
-    app = std::make_unique<App>(std::move(ports), std::move(boxes));
+    TestApp made{ports.get(), boxes.get(), nullptr};
+    made.app = std::make_unique<App>(std::move(ports), std::move(boxes));
+    return made;
+}
+
+void AppTest::SetUp() {
+    TestApp made = NewTestApp();
+    catalog = made.catalog;
+    dialogs = made.dialogs;
+    app = std::move(made.app);
 }
 
 void AppTest::TearDown() {

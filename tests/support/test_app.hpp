@@ -111,6 +111,14 @@ Window2* ConnectedController();
 // The same on the bus's port, which becomes the catalog's only port.
 Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus);
 
+// A fresh application with the test doubles in place of its port list and dialogs.
+struct TestApp {
+    TestPortCatalog* catalog = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<App> app;
+};
+TestApp NewTestApp();
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override;
