@@ -45,9 +45,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    auto dialogs = std::make_unique<testsupport::ScriptedDialogs>();
-    testsupport::ScriptedDialogs* answers = dialogs.get();
-    App app(std::make_unique<testsupport::TestPortCatalog>(), std::move(dialogs));
+    const testsupport::TestApp test = testsupport::NewTestApp();
+    testsupport::ScriptedDialogs* answers = test.dialogs;
     Window9* w = Window9::ImplicitInstance();
     w->Show();
     QCoreApplication::processEvents();
@@ -91,8 +90,8 @@ int main(int argc, char** argv) {
         1, w, [] {}, [w] { w->BevelButton1_Action(); });
     std::printf("\nA file of %lld such lines, at the bound: opened and shown in %.0f ms, left in %.0f ms\n",
                 static_cast<long long>(motion::kMaxScriptLines), open, leave);
-    if (!answers->asked.contains(testsupport::DialogAsked{testsupport::DialogKind::OpenFile, {}}) ||
-        !answers->messages.isEmpty() || w->filenamelv->text() == "bound.txt") {
+    if (!answers->asked.contains(testsupport::kOpenAsked) || !answers->messages.isEmpty() ||
+        w->filenamelv->text() == "bound.txt") {
         std::fprintf(stderr, "the file at the bound was not opened\n");
         return 1;
     }

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTimer>
@@ -45,19 +44,6 @@ QString playbackScript(int lines) {
     return script.join('\n');
 }
 
-// Runs the event loop as the program does, sleeping between events, until the condition holds.
-bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (condition()) loop.quit();
-    });
-    poll.start(20);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,12 +51,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const int lines = argc > 1 ? std::max(3, atoi(argv[1])) : 200;
 
-    auto catalog = std::make_unique<testsupport::TestPortCatalog>();
-    testsupport::TestPortCatalog* ports = catalog.get();
-    App app(std::move(catalog), std::make_unique<testsupport::ScriptedDialogs>());
+    // Made first and dropped last: no port of the program outlives its far end.
     testsupport::VirtualServoBus bus;
+    const testsupport::TestApp test = testsupport::NewTestApp();
     for (int id = 1; id <= 24; ++id) bus.AddServo(static_cast<quint8>(id));
-    if (!testsupport::ConnectToBus(*ports, bus)) {
+    if (!testsupport::ConnectToBus(*test.catalog, bus)) {
         std::fprintf(stderr, "could not connect to the virtual bus\n");
         return 1;
     }
@@ -100,8 +85,9 @@ int main(int argc, char** argv) {
     });
     qint64 planned = 1300;
     for (size_t i = 0; i + 1 < periods.size(); ++i) planned += periods[i];
-    const bool done = runUntil([&] { return bus.Log().size() >= lines && !editor->Timer2->isActive(); },
-                               static_cast<int>(planned) + 10000);
+    const bool done =
+        testsupport::WaitFor([&] { return bus.Log().size() >= lines && !editor->Timer2->isActive(); },
+                             static_cast<int>(planned) + 10000);
     const QList<testsupport::VirtualServoBus::Packet> log = bus.Log();
     if (!done || log.size() != lines) {
         std::fprintf(stderr, "%lld of %d packets arrived\n", static_cast<long long>(log.size()), lines);

@@ -61,12 +61,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 200;
 
-    auto catalog = std::make_unique<testsupport::TestPortCatalog>();
-    testsupport::TestPortCatalog* ports = catalog.get();
-    App app(std::move(catalog), std::make_unique<testsupport::ScriptedDialogs>());
+    // Made first and dropped last: no port of the program outlives its far end.
     testsupport::VirtualServoBus bus;
+    const testsupport::TestApp test = testsupport::NewTestApp();
     for (int id = 1; id <= 24; ++id) bus.AddServo(static_cast<quint8>(id));
-    ports->ports = {{"virtual", bus.PortPath()}};
+    test.catalog->ports = {{"virtual", bus.PortPath()}};
 
     Window2* controller = Window2::ImplicitInstance();
     controller->BaudPM->setCurrentIndex(6);
@@ -89,12 +88,12 @@ int main(int argc, char** argv) {
             controller->ShortPB07_Action();
             const bool ok = testsupport::WaitFor(
                 [&] {
-                    auto* window = app.Windows().Find(Window3::kClassName);
+                    auto* window = test.app->Windows().Find(Window3::kClassName);
                     return window && static_cast<Window3*>(window)->RAM42Lv[0]->text() == expected;
                 },
                 2000);
             if (!ok) {
-                auto* window = static_cast<Window3*>(app.Windows().Find(Window3::kClassName));
+                auto* window = static_cast<Window3*>(test.app->Windows().Find(Window3::kClassName));
                 std::fprintf(
                     stderr,
                     "%s, round %d: no decoded reply (label \"%s\", expected \"%s\", pending flag %d, "

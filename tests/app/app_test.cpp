@@ -27,22 +27,13 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
+using testsupport::CloseAndDelete;
 using testsupport::WaitFor;
 
 class ShellTest : public AppTest {
 protected:
     platform::AppWindow* open(const char* className) { return app->Windows().Find(className); }
-
-    // Closes a window the way its close box does and lets deferred deletion run.
-    void closeBox(platform::AppWindow* window) {
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    bool bringToFront(platform::AppWindow* window) {
-        window->Show();
-        return WaitFor([&] { return QApplication::activeWindow() == window; });
-    }
 
     QAction* item(const char* name) { return MenuBar1::Instance()->Item(name); }
 };
@@ -76,7 +67,7 @@ TEST_F(ShellTest, AccessorReturnsTheOpenWindowAndCreatesOneWhenNoneIsOpen) {
     EXPECT_TRUE(app->_FilePacketControllerWindow_Action());
     EXPECT_EQ(Window2::ImplicitInstance(), first) << "a File handler brings the open window forward";
 
-    closeBox(first);
+    CloseAndDelete(first);
     EXPECT_FALSE(app->PacketControllerOpen);
     EXPECT_EQ(open(Window2::kClassName), nullptr);
 
@@ -92,7 +83,7 @@ TEST_F(ShellTest, ClosingTheControllerClosesTheReturnWindowWhetherOpenOrNot) {
         SCOPED_TRACE(returnOpen ? "Return window open" : "no Return window");
         Window2* controller = Window2::ImplicitInstance();
         if (returnOpen) Window3::ImplicitInstance();
-        closeBox(controller);
+        CloseAndDelete(controller);
         EXPECT_FALSE(app->PacketControllerOpen);
         EXPECT_EQ(open(Window3::kClassName), nullptr);
     }
@@ -105,7 +96,7 @@ TEST_F(ShellTest, MenuCloseAndCloseBoxOfTheControllerEndTheSame) {
         Window3::ImplicitInstance();
         QSignalSpy closed(controller, &platform::AppWindow::Closed);
         if (viaMenu) {
-            ASSERT_TRUE(bringToFront(controller));
+            ASSERT_TRUE(BringToFront(controller));
             item("FileClose")->trigger();
         } else {
             controller->close();
@@ -168,12 +159,12 @@ TEST_F(ShellTest, PosePanelAndMotionEditorCloseAsAPairEachCloseRunningOnce) {
             QObject::connect(&app->Windows(), &platform::WindowRegistry::Changed, hook);
         platform::AppWindow* closing = open(c.closePose ? Window8::kClassName : Window9::kClassName);
         if (c.viaMenu) {
-            ASSERT_TRUE(bringToFront(closing));
+            ASSERT_TRUE(BringToFront(closing));
             EXPECT_TRUE(item("FileClose")->isEnabled());
             item("FileClose")->trigger();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         } else {
-            closeBox(closing);
+            CloseAndDelete(closing);
         }
         QObject::disconnect(counter);
         EXPECT_EQ(poseCloses, 1);
@@ -192,7 +183,7 @@ TEST_F(ShellTest, ReopeningThePairGivesANewPosePanelInItsInitialState) {
     pose->ServoSL[4]->setValue(200);
     pose->AutoApply->setChecked(true);
     pose->mvtEF->setText("50");
-    closeBox(pose);
+    CloseAndDelete(pose);
 
     item("FileOpenLongpacketPOSEMOTION")->trigger();
     ASSERT_NE(open(Window9::kClassName), nullptr);
@@ -294,7 +285,7 @@ TEST_F(ShellTest, EveryWindowShowsTheSameEntriesAlsoAfterReopening) {
     QList<QAction*> before;
     for (QMenu* menu : maker->menuBar()->findChildren<QMenu*>()) before += menu->actions();
     ASSERT_EQ(before.size(), 16);
-    closeBox(maker);
+    CloseAndDelete(maker);
     for (platform::AppWindow* window : {static_cast<platform::AppWindow*>(Window1::ImplicitInstance()),
                                         static_cast<platform::AppWindow*>(Window2::ImplicitInstance()),
                                         static_cast<platform::AppWindow*>(Window3::ImplicitInstance()),
@@ -316,10 +307,10 @@ TEST_F(ShellTest, WindowOpeningItemsAreEnabledOnlyWhileTheirWindowIsClosed) {
     EXPECT_EQ(enabled(), std::tuple(false, false, true));
     app->_FileOpenLongpacketPOSEMOTION_Action();
     EXPECT_EQ(enabled(), std::tuple(false, false, false));
-    closeBox(Window9::ImplicitInstance());
+    CloseAndDelete(Window9::ImplicitInstance());
     EXPECT_EQ(enabled(), std::tuple(false, false, true));
-    closeBox(Window1::ImplicitInstance());
-    closeBox(Window2::ImplicitInstance());
+    CloseAndDelete(Window1::ImplicitInstance());
+    CloseAndDelete(Window2::ImplicitInstance());
     EXPECT_EQ(enabled(), std::tuple(true, true, true));
 
     // The items work from the menu as well.
@@ -333,21 +324,21 @@ TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
     Window2* controller = Window2::ImplicitInstance();
     Window3* returns = Window3::ImplicitInstance();
 
-    ASSERT_TRUE(bringToFront(maker));
+    ASSERT_TRUE(BringToFront(maker));
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketMaker Window"));
 
-    ASSERT_TRUE(bringToFront(controller));
+    ASSERT_TRUE(BringToFront(controller));
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketController Window"));
 
     // The Return window has no Close handler: the item must not keep naming the controller.
-    ASSERT_TRUE(bringToFront(returns));
+    ASSERT_TRUE(BringToFront(returns));
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close"));
     EXPECT_FALSE(item("FileClose")->isEnabled());
     item("FileClose")->trigger();
     EXPECT_NE(open(Window3::kClassName), nullptr);
     EXPECT_NE(open(Window2::kClassName), nullptr);
 
-    ASSERT_TRUE(bringToFront(maker));
+    ASSERT_TRUE(BringToFront(maker));
     item("FileClose")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(open(Window1::kClassName), nullptr);
@@ -357,10 +348,10 @@ TEST_F(ShellTest, CloseItemNamesAndClosesOnlyTheWindowInFront) {
 
 TEST_F(ShellTest, PosePanelInFrontEnablesCloseAndCloseEndsThePair) {
     // The controller in front first: its name must not stay on the item.
-    ASSERT_TRUE(bringToFront(Window2::ImplicitInstance()));
+    ASSERT_TRUE(BringToFront(Window2::ImplicitInstance()));
     ASSERT_EQ(item("FileClose")->text(), QStringLiteral("Close PacketController Window"));
     app->_FileOpenLongpacketPOSEMOTION_Action();
-    ASSERT_TRUE(bringToFront(Window8::ImplicitInstance()));
+    ASSERT_TRUE(BringToFront(Window8::ImplicitInstance()));
     EXPECT_TRUE(item("FileClose")->isEnabled());
     EXPECT_EQ(item("FileClose")->text(), QStringLiteral("Close"));
     item("FileClose")->trigger();
@@ -378,7 +369,7 @@ TEST_F(ShellTest, ClosingEveryWindowKeepsTheProgramWithAllOpenItemsEnabled) {
     QList<QPointer<platform::AppWindow>> windows;
     for (platform::AppWindow* window : app->Windows().Windows()) windows.append(window);
     for (const QPointer<platform::AppWindow>& window : windows) {
-        if (window) closeBox(window);
+        if (window) CloseAndDelete(window);
     }
     EXPECT_TRUE(app->Windows().Windows().isEmpty());
     EXPECT_TRUE(item("FilePacketMakeWindow")->isEnabled());
@@ -389,7 +380,7 @@ TEST_F(ShellTest, ClosingEveryWindowKeepsTheProgramWithAllOpenItemsEnabled) {
 TEST_F(ShellTest, EditItemsWorkOnTheFocusedTextField) {
     Window2* controller = Window2::ImplicitInstance();
     controller->PagePanel1->setEnabled(true);
-    ASSERT_TRUE(bringToFront(controller));
+    ASSERT_TRUE(BringToFront(controller));
     controller->PacketEF->setFocus();
     ASSERT_TRUE(WaitFor([&] { return controller->PacketEF->hasFocus(); }));
     const QString initial = controller->PacketEF->text();
@@ -415,7 +406,7 @@ TEST_F(ShellTest, EditItemsWorkOnTheFocusedTextField) {
 TEST_F(ShellTest, CtrlWClosesTheWindowInFront) {
     Window1* maker = Window1::ImplicitInstance();
     Window2::ImplicitInstance();
-    ASSERT_TRUE(bringToFront(maker));
+    ASSERT_TRUE(BringToFront(maker));
     QTest::keyClick(maker, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(open(Window1::kClassName), nullptr);

@@ -13,44 +13,28 @@
 #include <QTimer>
 #include <functional>
 #include <map>
-#include <memory>
 
 #include "controller/window2.hpp"
 #include "platform/serialport.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
+#include "support/bus_test.hpp"
 #include "viewer/memory_map.hpp"
 #include "viewer/window3.hpp"
 
 namespace {
 
-using testsupport::AppTest;
 using testsupport::Bytes;
+using testsupport::CloseAndDelete;
+using testsupport::SpacedHex;
 using testsupport::VirtualServoBus;
 using testsupport::WaitFor;
 
 // Value-label texts of the Return window by (array, index).
 using Labels = std::map<std::pair<int, int>, std::string>;
 
-QString hex(const QList<QByteArray>& packets) {
-    QStringList texts;
-    for (const QByteArray& p : packets) texts.append(QString::fromLatin1(p.toHex(' ').toUpper()));
-    return texts.join(" | ");
-}
-
-class Window2BusTest : public AppTest {
+// The Packet Controller is not open yet: connecting is under test here.
+class Window2BusTest : public testsupport::BusAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        bus = std::make_unique<VirtualServoBus>();
-        catalog->ports = {{"virtual", bus->PortPath()}};
-    }
-    void TearDown() override {
-        AppTest::TearDown();
-        bus.reset();
-    }
-
-    Window2* connectedWindow() { return testsupport::ConnectedController(); }
+    Window2BusTest() : BusAppTest(Start::Unconnected) {}
 
     void setServoIds(Window2* w, const QString& text) { w->ServoIdCB->setEditText(text); }
 
@@ -89,8 +73,6 @@ protected:
         }
         return shown;
     }
-
-    std::unique_ptr<VirtualServoBus> bus;
 };
 
 // Connection
@@ -170,8 +152,7 @@ TEST_F(Window2BusTest, ASecondConnectWhileOpeningOpensAPortOrRateChosenInBetween
         c.reached->ClearLog();
         QTest::mouseClick(w->PushButton1, Qt::LeftButton);
         EXPECT_TRUE(c.reached->WaitForPackets(1));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -179,8 +160,7 @@ TEST_F(Window2BusTest, AHangUpReturnsToDisconnectedAndTheProgramKeepsRunning) {
     const QList<std::pair<const char*, bool>> states = {{"connected", true}, {"opening", false}};
     for (const auto& [state, waitConnected] : states) {
         SCOPED_TRACE(state);
-        bus = std::make_unique<VirtualServoBus>();
-        catalog->ports = {{"virtual", bus->PortPath()}};
+        replaceBus();
         Window2* w = Window2::ImplicitInstance();
         QTest::mouseClick(w->ConnectBtn, Qt::LeftButton);
         if (waitConnected) {
@@ -200,8 +180,7 @@ TEST_F(Window2BusTest, AHangUpReturnsToDisconnectedAndTheProgramKeepsRunning) {
         EXPECT_EQ(w->ConnectBtn->text(), "Connect");
         EXPECT_TRUE(dialogs->messages.isEmpty());
 
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -299,21 +278,19 @@ TEST_F(Window2BusTest, EachButtonPutsItsPacketOnTheWire) {
 
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.what);
-        bus = std::make_unique<VirtualServoBus>();
-        catalog->ports = {{"virtual", bus->PortPath()}};
-        Window2* w = connectedWindow();
+        replaceBus();
+        Window2* w = connectController();
         c.setup(w);
         for (QPushButton* Window2::*button : c.clicks) QTest::mouseClick(w->*button, Qt::LeftButton);
         EXPECT_TRUE(bus->WaitForPackets(int(c.wire.size())));
-        EXPECT_EQ(hex(bus->Packets()), hex(c.wire));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(SpacedHex(bus->Packets()), SpacedHex(c.wire));
+        CloseAndDelete(w);
     }
 }
 
 TEST_F(Window2BusTest, AnIdThatFitsNoByteSendsNothing) {
     bus->AddServo(3);
-    Window2* w = connectedWindow();
+    Window2* w = connectController();
     setServoIds(w, "300");
     for (QPushButton* button : {w->ShortPB01, w->ShortPB02, w->ShortPB03, w->ShortPB04, w->ShortPB05,
                                 w->ShortPB06, w->ShortPB07, w->ShortPB08, w->PushButton1, w->PushButton3}) {
@@ -328,7 +305,8 @@ TEST_F(Window2BusTest, AnIdThatFitsNoByteSendsNothing) {
     setServoIds(w, "3");
     QTest::mouseClick(w->ShortPB01, Qt::LeftButton);
     ASSERT_TRUE(bus->WaitForPackets(1));
-    EXPECT_EQ(hex(bus->Packets()), hex({Bytes({0xFA, 0xAF, 0x03, 0x20, 0xFF, 0x00, 0x00, 0xDC})}));
+    EXPECT_EQ(SpacedHex(bus->Packets()),
+              SpacedHex({Bytes({0xFA, 0xAF, 0x03, 0x20, 0xFF, 0x00, 0x00, 0xDC})}));
 }
 
 // Servos that follow
@@ -338,10 +316,9 @@ TEST_F(Window2BusTest, AnIdThatFitsNoByteSendsNothing) {
 TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
     for (const quint8 newId : {quint8(5), quint8(100)}) {
         SCOPED_TRACE(int(newId));
-        bus = std::make_unique<VirtualServoBus>();
-        catalog->ports = {{"virtual", bus->PortPath()}};
+        replaceBus();
         bus->AddServo(1);
-        Window2* w = connectedWindow();
+        Window2* w = connectController();
         w->ToIdPM->setCurrentText(QString::number(newId));
         QTest::mouseClick(w->ShortPB03, Qt::LeftButton);
         EXPECT_EQ(w->ServoIdCB->currentText(), QString::number(newId));
@@ -354,7 +331,7 @@ TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
             Bytes({0xFA, 0xAF, newId, 0x40, 0xFF, 0x00, 0x00, quint8(newId ^ 0x40 ^ 0xFF)});
         const QByteArray restart =
             Bytes({0xFA, 0xAF, newId, 0x20, 0xFF, 0x00, 0x00, quint8(newId ^ 0x20 ^ 0xFF)});
-        EXPECT_EQ(hex(bus->Packets()), hex({change, rom, restart}));
+        EXPECT_EQ(SpacedHex(bus->Packets()), SpacedHex({change, rom, restart}));
 
         ASSERT_NE(bus->Servo(newId), nullptr) << "a servo answers under its new ID as soon as it is written";
         EXPECT_EQ(bus->Servo(1), nullptr);
@@ -362,14 +339,13 @@ TEST_F(Window2BusTest, ChangeIdThenWriteToRomAndRestartGoToTheNewId) {
         ASSERT_TRUE(request(w, 0));
         EXPECT_TRUE(w->MySerial->LookAhead().isEmpty()) << "the reply was consumed";
         EXPECT_EQ(returnLabels(), expectedLabels(3, bus->Servo(newId)->memory(), newId, 0, 30));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
 TEST_F(Window2BusTest, AListOfIdsMovesEveryServoWithOneLongPacket) {
     for (quint8 id : {1, 2, 3}) bus->AddServo(id);
-    Window2* w = connectedWindow();
+    Window2* w = connectController();
     QTest::keyClicks(w->ServoIdCB->lineEdit(), " 2 3");
     ASSERT_EQ(w->ServoIdCB->currentText(), "1 2 3");
 
@@ -400,7 +376,7 @@ TEST_F(Window2BusTest, EachBlockRequestReachesTheReturnWindowWithItsFlag) {
     };
     const QList<Block> blocks = {
         {0, 3, 0, 30}, {1, 5, 30, 30}, {2, 7, 20, 10}, {3, 9, 42, 18}, {4, 11, 30, 12}};
-    Window2* w = connectedWindow();
+    Window2* w = connectController();
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.flag);
         ASSERT_TRUE(request(w, b.row));
@@ -414,11 +390,11 @@ TEST_F(Window2BusTest, EachBlockRequestReachesTheReturnWindowWithItsFlag) {
 TEST_F(Window2BusTest, ASilentServoChangesNothingAndLeavesTheRequestPending) {
     bus->AddServo(1);
     bus->SetSilent(true);
-    Window2* w = connectedWindow();
+    Window2* w = connectController();
     w->RequestPM->setCurrentIndex(1);
     QTest::mouseClick(w->ShortPB07, Qt::LeftButton);
     ASSERT_TRUE(bus->WaitForPackets(1));
-    ASSERT_TRUE(testsupport::DrainLine(*bus, w));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(w->mRequest, 5);
     EXPECT_EQ(app->Windows().Find(Window3::kClassName), nullptr);
 }
@@ -440,11 +416,10 @@ TEST_F(Window2BusTest, AReplyIsHandedOverOnceWholeHoweverItArrives) {
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
-        bus = std::make_unique<VirtualServoBus>();
-        catalog->ports = {{"virtual", bus->PortPath()}};
+        replaceBus();
         auto& servo = bus->AddServo(2);
         servo.setMemory(30, Bytes({0x84, 0x03, 0x32, 0x00, 0x00, 0x64, 0x01}));
-        Window2* w = connectedWindow();
+        Window2* w = connectController();
         setServoIds(w, "2");
         c.fault(*bus);
 
@@ -452,23 +427,22 @@ TEST_F(Window2BusTest, AReplyIsHandedOverOnceWholeHoweverItArrives) {
         EXPECT_EQ(returnLabels(), expectedLabels(11, servo.memory(), 2, 30, 12));
         // Handed over once: cleared labels stay clear.
         Window3::ImplicitInstance()->ClearBtn_Action();
-        ASSERT_TRUE(testsupport::DrainLine(*bus, w));
+        ASSERT_TRUE(drainLine());
         EXPECT_TRUE(returnLabels().empty());
         EXPECT_TRUE(w->MySerial->LookAhead().isEmpty());
 
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
 TEST_F(Window2BusTest, ACorruptedReplyIsIgnoredAndTheNextGoodOneCounts) {
     auto& servo = bus->AddServo(1);
-    Window2* w = connectedWindow();
+    Window2* w = connectController();
     bus->CorruptNextReply();
     w->RequestPM->setCurrentIndex(1);
     QTest::mouseClick(w->ShortPB07, Qt::LeftButton);
     ASSERT_TRUE(bus->WaitForPackets(1));
-    ASSERT_TRUE(testsupport::DrainLine(*bus, w));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(w->mRequest, 5);
     EXPECT_EQ(app->Windows().Find(Window3::kClassName), nullptr);
     Window3::ImplicitInstance()->ClearBtn_Action();
@@ -483,7 +457,7 @@ TEST_F(Window2BusTest, ACorruptedReplyIsIgnoredAndTheNextGoodOneCounts) {
     bus->CorruptNextReply();
     QTest::mouseClick(w->ShortPB07, Qt::LeftButton);
     ASSERT_TRUE(bus->WaitForPackets(2));
-    ASSERT_TRUE(testsupport::DrainLine(*bus, w));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(w->mRequest, 5);
     EXPECT_TRUE(returnLabels().empty());
     ASSERT_TRUE(request(w, 1));
@@ -493,7 +467,7 @@ TEST_F(Window2BusTest, ACorruptedReplyIsIgnoredAndTheNextGoodOneCounts) {
 TEST_F(Window2BusTest, AReplyWithoutARequestIsHandedOverWithFlagZero) {
     // A one-item request sent as a free packet: the Return window shows the one field at its address.
     auto& servo = bus->AddServo(1);
-    Window2* w = connectedWindow();
+    Window2* w = connectController();
     Window3::ImplicitInstance()->ClearBtn_Action();
     w->PacketEF->setText("FA AF 01 0F 1E 02 00 00");
     QTest::mouseClick(w->ShortPB08, Qt::LeftButton);

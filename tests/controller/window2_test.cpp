@@ -30,6 +30,8 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
+using testsupport::CloseAndDelete;
 using testsupport::WaitFor;
 
 QStringList rows(const QComboBox* box) {
@@ -285,8 +287,7 @@ TEST_F(Window2Test, ControlsAreCreatedInTheirOrderUnderTheirNames) {
 
 TEST_F(Window2Test, TheKeyboardWalksTheTopStripAndThePanelButNeverReachesTheHiddenPopup) {
     Window2* w = connectedWindow();
-    w->Show();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_TRUE(BringToFront(w));
     w->PortPM->setFocus();
     QList<QWidget*> visited;
     for (int i = 0; i < 40 && !visited.contains(QApplication::focusWidget()); ++i) {
@@ -342,8 +343,7 @@ TEST_F(Window2Test, AFailedOpenShowsOneMessageAfterTheStateIsSettled) {
         EXPECT_FALSE(w->ConnectedTimer->isActive());
         EXPECT_FALSE(w->mConnected);
         dialogs->whileShown = nullptr;
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -390,8 +390,7 @@ TEST_F(Window2Test, TypedServoIdsSetTheTargetAndTheShortPacketButtons) {
                                static_cast<QWidget*>(w->Slider1), static_cast<QWidget*>(w->PushButton3)}) {
             EXPECT_TRUE(other->isEnabled());
         }
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -472,8 +471,7 @@ TEST_F(Window2Test, ChangingTheIdPointsTheIdBoxAtTheNewId) {
         w->IDChangeTimer_Action();
         EXPECT_EQ(w->mSid, c.sidAfter);
         EXPECT_EQ(w->ToIdPM->currentText(), c.newId) << "the new-ID popup keeps its choice";
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAndDelete(w);
     }
 }
 
@@ -509,8 +507,7 @@ TEST_F(Window2Test, ClosingEndsTheSameWayByCloseBoxOrFileClose) {
         QPointer<Window2> w = connectedWindow();
         w->ConnectBtn_Action();  // a pending switch must not outlive the window
         QPointer<Window3> returns = Window3::ImplicitInstance();
-        w->Show();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
+        ASSERT_TRUE(BringToFront(w));
         EXPECT_EQ(FileClose()->text(), "Close PacketController Window");
         ASSERT_TRUE(FileClose()->isEnabled());
 
@@ -538,8 +535,7 @@ TEST_F(Window2Test, AReopenedWindowStartsAfresh) {
     QTest::mouseClick(w->PushButton3, Qt::LeftButton);
     w->PacketEF->setText("FA AF 00");
     w->ToIdPM->setCurrentIndex(40);
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseAndDelete(w);
 
     Window2* again = window();
     ASSERT_NE(again, nullptr);

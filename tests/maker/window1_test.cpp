@@ -19,12 +19,12 @@
 #include "maker/command_table.hpp"
 #include "maker/print.hpp"
 #include "platform/app_context.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
+#include "support/bus_test.hpp"
 
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
 using testsupport::WaitFor;
 
 const QString kControllerInitialPacket = QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF");
@@ -176,8 +176,7 @@ TEST_F(Window1Test, OpensWithNothingComposedNothingArmedAndNoCommandChosen) {
 
 TEST_F(Window1Test, TheKeyboardVisitsTheControlsInTheOrderTheyWereMade) {
     Window1* w = maker();
-    w->Show();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_TRUE(BringToFront(w));
     const QList<QWidget*> order = {w->TextField1, w->PushButton1, w->TextField2, w->TextField3,
                                    w->TextField4, w->pkID,        w->pkFlag,     w->pkHeader,
                                    w->pkLen,      w->pkCount,     w->pkData,     w->pkSum,
@@ -197,8 +196,10 @@ TEST_F(Window1Test, SeveralEditsGiveOneCompositionAfterTheLastFromTheFinalTexts)
 
     type(w->pkAddress, "1E");
     ASSERT_TRUE(w->pkTimer->isActive());
-    // Half the wait gone, another edit starts it anew.
-    ASSERT_TRUE(WaitFor([&] { return w->pkTimer->remainingTime() < 250; }));
+    // Half the wait gone, another edit starts it anew. Time passing wakes no wait: a timer marks the moment.
+    bool halfGone = false;
+    QTimer::singleShot(w->pkTimer->remainingTime() - 240, Qt::PreciseTimer, [&] { halfGone = true; });
+    ASSERT_TRUE(WaitFor([&] { return halfGone && w->pkTimer->remainingTime() < 250; }));
     type(w->pkLen, "2");
     EXPECT_GT(w->pkTimer->remainingTime(), 250);
     type(w->pkData, "84 3");
@@ -375,20 +376,14 @@ TEST_F(Window1Test, ClosingDropsThePendingCompositionAndReopeningStartsAfresh) {
     EXPECT_FALSE(again->pkTimer->isActive());
 }
 
-class Window1BusTest : public AppTest {
+class Window1BusTest : public testsupport::BusAppTest {
 protected:
-    // Servos 1 and 2 on the line, the Packet Controller connected without waiting the 1.5 s out.
+    // Servos 1 and 2 on the line.
     void SetUp() override {
-        AppTest::SetUp();
-        bus.AddServo(1);
-        bus.AddServo(2);
-        catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = testsupport::ConnectedController();
-        ASSERT_NE(controller, nullptr);
+        BusAppTest::SetUp();
+        bus->AddServo(1);
+        bus->AddServo(2);
     }
-
-    testsupport::VirtualServoBus bus;
-    Window2* controller = nullptr;
 };
 
 TEST_F(Window1BusTest, AComposedPacketSentFromTheControllerReachesTheServosAsShown) {
@@ -400,7 +395,7 @@ TEST_F(Window1BusTest, AComposedPacketSentFromTheControllerReachesTheServosAsSho
     ASSERT_TRUE(
         WaitFor([&] { return controller->PacketEF->text() == "FA AF 00 00 24 02 02 01 01 02 01 27"; }));
     QTest::mouseClick(controller->ShortPB08, Qt::LeftButton);
-    ASSERT_TRUE(bus.WaitForPackets(1));
+    ASSERT_TRUE(bus->WaitForPackets(1));
 
     // A goal position of 900 (0x384) for servo 1, typed into the data.
     w->pkID->setText(QStringLiteral("1"));
@@ -408,15 +403,15 @@ TEST_F(Window1BusTest, AComposedPacketSentFromTheControllerReachesTheServosAsSho
     w->pkData->setText(QStringLiteral("84 3"));
     ASSERT_TRUE(WaitFor([&] { return controller->PacketEF->text() == "FA AF 01 00 1E 02 01 84 03 9B"; }));
     QTest::mouseClick(controller->ShortPB08, Qt::LeftButton);
-    ASSERT_TRUE(bus.WaitForPackets(2));
+    ASSERT_TRUE(bus->WaitForPackets(2));
 
-    const QList<QByteArray> sent = bus.Packets();
+    const QList<QByteArray> sent = bus->Packets();
     EXPECT_EQ(sent[0].toHex(' ').toUpper(), "FA AF 00 00 24 02 02 01 01 02 01 27");
     EXPECT_EQ(sent[1].toHex(' ').toUpper(), "FA AF 01 00 1E 02 01 84 03 9B");
-    EXPECT_EQ(bus.Servo(1)->at(0x24), 1);
-    EXPECT_EQ(bus.Servo(2)->at(0x24), 1);
-    EXPECT_EQ(bus.Servo(1)->word(0x1E), 900);
-    EXPECT_EQ(bus.Servo(2)->word(0x1E), 0);
+    EXPECT_EQ(bus->Servo(1)->at(0x24), 1);
+    EXPECT_EQ(bus->Servo(2)->at(0x24), 1);
+    EXPECT_EQ(bus->Servo(1)->word(0x1E), 900);
+    EXPECT_EQ(bus->Servo(2)->word(0x1E), 0);
 }
 
 }  // namespace

@@ -19,16 +19,12 @@ namespace {
 using namespace motion;
 using testsupport::DialogAsked;
 using testsupport::DialogKind;
+using testsupport::kOpenAsked;
+using testsupport::Question;
+using testsupport::SaveAsked;
 
 const QString kUntitled1 = QStringLiteral("名称未設定1.txt");
 const QString kUntitled2 = QStringLiteral("名称未設定2.txt");
-
-DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
-DialogAsked Question(const QString& name) {
-    return {DialogKind::SaveChanges,
-            "Do you want to save the changes to “" + name + "” before it is closed?"};
-}
-const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
 
 // The dialogs of the real window, with every write recorded by file name.
 class RecordingIo : public DialogDocumentIo {

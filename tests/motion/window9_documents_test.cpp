@@ -33,21 +33,19 @@
 
 namespace {
 
+using testsupport::BringToFront;
 using testsupport::DialogAsked;
 using testsupport::DialogKind;
+using testsupport::kOpenAsked;
+using testsupport::Question;
+using testsupport::SaveAsked;
 using testsupport::WaitFor;
 
 const QString kUntitled1 = QStringLiteral("名称未設定1.txt");
 const QString kUntitled2 = QStringLiteral("名称未設定2.txt");
 const QString kUntitled3 = QStringLiteral("名称未設定3.txt");
-const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
 
-DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
 DialogAsked MessageShown(const QString& text) { return {DialogKind::Message, text}; }
-DialogAsked Question(const QString& name) {
-    return {DialogKind::SaveChanges,
-            "Do you want to save the changes to “" + name + "” before it is closed?"};
-}
 
 class Window9DocumentsTest : public testsupport::AppTest, protected testsupport::TempFolder {
 protected:
@@ -120,11 +118,6 @@ protected:
             Qt::QueuedConnection);
         return QCoreApplication::exec() == 0;
     }
-
-    void activate(Window9* w) {
-        w->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
-    }
 };
 
 TEST_F(Window9DocumentsTest, RowsAreNumberedByTheirPlaceAndShowTheOpenedFile) {
@@ -182,7 +175,7 @@ TEST_F(Window9DocumentsTest, LeavingAnEditedFiledDocumentWritesItWithoutAsking) 
         {"drop", [this](Window9* w) { ASSERT_TRUE(drop(w, {fileUrl("other.txt")})); }},
         {"File > Close",
          [this](Window9* w) {
-             activate(w);
+             ASSERT_TRUE(BringToFront(w));
              FileClose()->trigger();
          }},
         {"the pose panel closed", [](Window9*) { Window8::ImplicitInstance()->close(); }},
@@ -284,7 +277,7 @@ TEST_F(Window9DocumentsTest, ClosingOrQuittingWithUnsavedTextOffersSaveDiscardOr
                     Window8::ImplicitInstance()->close();
                     break;
                 case Way::FileClose:
-                    activate(w);
+                    ASSERT_TRUE(BringToFront(w));
                     FileClose()->trigger();
                     break;
                 case Way::Quit:
@@ -320,7 +313,7 @@ TEST_F(Window9DocumentsTest, ClosingOrQuittingWithUnsavedTextOffersSaveDiscardOr
 
 TEST_F(Window9DocumentsTest, SaveNamesAnUntitledDocumentAfterItsFile) {
     Window9* w = window();
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     w->mEF->setPlainText("x");
     cancel();
     press(w->SaveBB);
@@ -383,7 +376,7 @@ TEST_F(Window9DocumentsTest, WithNoRowSelectedTheEditorBelongsToNoDocument) {
     Put("a.txt", "A");
     Window9* w = window();
     open(w, "a.txt");
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     click(w, 1, Qt::ControlModifier);
     EXPECT_EQ(selectedRow(w), -1);
     EXPECT_EQ(w->mEF->toPlainText(), "");

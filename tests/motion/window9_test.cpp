@@ -27,12 +27,12 @@
 #include "controller/packet.hpp"
 #include "controller/window2.hpp"
 #include "pose/window8.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
+#include "support/bus_test.hpp"
 
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
 using testsupport::Bytes;
 using testsupport::ContentRect;
 using testsupport::WaitFor;
@@ -66,59 +66,55 @@ void PrintTo(const Queued& q, std::ostream* os) {
     *os << "{line " << q.line << ", length " << q.length << ", period " << q.period << "}";
 }
 
-class Window9Test : public AppTest {
-protected:
-    Window9* window() { return Window9::ImplicitInstance(); }
-    Window8* pose() { return Window8::ImplicitInstance(); }
+Window9* window() { return Window9::ImplicitInstance(); }
+Window8* pose() { return Window8::ImplicitInstance(); }
 
-    // Types the script over whatever mEF held (nothing: leaves it) and presses "Start".
-    void start(Window9* w, const std::optional<QString>& script) {
-        if (script) w->mEF->setPlainText(*script);
-        QTest::mouseClick(w->StartPB, Qt::LeftButton);
-    }
+// Types the script over whatever mEF held (nothing: leaves it) and presses "Start".
+void start(Window9* w, const std::optional<QString>& script) {
+    if (script) w->mEF->setPlainText(*script);
+    QTest::mouseClick(w->StartPB, Qt::LeftButton);
+}
 
-    // "Start" and its start delay, run at once: the first step is Timer2's next action.
-    void startPlayback(Window9* w, const std::optional<QString>& script) {
-        start(w, script);
-        ASSERT_TRUE(w->Timer1->isActive());
-        w->Timer1->stop();
-        w->Timer1_Action();
-        ASSERT_TRUE(w->Timer2->isActive());
-    }
+// "Start" and its start delay, run at once: the first step is Timer2's next action.
+void startPlayback(Window9* w, const std::optional<QString>& script) {
+    start(w, script);
+    ASSERT_TRUE(w->Timer1->isActive());
+    w->Timer1->stop();
+    w->Timer1_Action();
+    ASSERT_TRUE(w->Timer2->isActive());
+}
 
-    // One playback step, as Timer2's action when its wait is over.
-    void step(Window9* w) {
-        w->Timer2->stop();
-        w->Timer2_Action();
-    }
+// One playback step, as Timer2's action when its wait is over.
+void step(Window9* w) {
+    w->Timer2->stop();
+    w->Timer2_Action();
+}
 
-    // Rows 0 and 2 (IDs 1 and 3) ticked at 10 and -10 degrees, the move time "300".
-    void setExamplePose() {
-        Window8* p = pose();
-        p->ServoCB[0]->setChecked(true);
-        p->ServoSL[0]->setValue(160);
-        p->ServoCB[2]->setChecked(true);
-        p->ServoSL[2]->setValue(140);
-        p->mvtEF->setText("300");
-    }
+// Rows 0 and 2 (IDs 1 and 3) ticked at 10 and -10 degrees, the move time "300".
+void setExamplePose() {
+    Window8* p = pose();
+    p->ServoCB[0]->setChecked(true);
+    p->ServoSL[0]->setValue(160);
+    p->ServoCB[2]->setChecked(true);
+    p->ServoSL[2]->setValue(140);
+    p->mvtEF->setText("300");
+}
 
-    void selectAll(Window9* w) {
-        QTextCursor all = w->mEF->textCursor();
-        all.select(QTextCursor::Document);
-        w->mEF->setTextCursor(all);
-    }
+void selectAll(Window9* w) {
+    QTextCursor all = w->mEF->textCursor();
+    all.select(QTextCursor::Document);
+    w->mEF->setTextCursor(all);
+}
 
-    void activate(platform::AppWindow* w) {
-        w->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
-    }
+// Sets the content area's size; the window is larger by its menu bar.
+void resizeContent(Window9* w, QSize size) {
+    w->resize(size + (w->size() - w->Content()->size()));
+    ASSERT_TRUE(WaitFor([&] { return w->Content()->size() == size; }));
+}
 
-    // Sets the content area's size; the window is larger by its menu bar.
-    void resizeContent(Window9* w, QSize size) {
-        w->resize(size + (w->size() - w->Content()->size()));
-        ASSERT_TRUE(WaitFor([&] { return w->Content()->size() == size; }));
-    }
-};
+using Window9Test = AppTest;
+// The editor with the Packet Controller connected to a virtual servo bus->
+using Window9BusTest = testsupport::BusAppTest;
 
 TEST_F(Window9Test, OpensWithOneUntitledDocumentSelectedAndNothingArmed) {
     // Built but not yet opened: no document, "Save" not available.
@@ -148,7 +144,7 @@ TEST_F(Window9Test, OpensWithOneUntitledDocumentSelectedAndNothingArmed) {
     EXPECT_EQ(w->Timer1->interval(), 1000);
     EXPECT_EQ(w->Timer2->interval(), 300);
 
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     EXPECT_TRUE(FileSave()->isEnabled());
     EXPECT_TRUE(FileClose()->isEnabled());
     EXPECT_FALSE(FileOpenLongpacketPOSEMOTION()->isEnabled());
@@ -235,7 +231,7 @@ TEST_F(Window9Test, FocusGoesFromTheButtonsThroughTheScriptToTheList) {
     EXPECT_EQ(chain, expected);
 
     // Tab in the script moves on instead of typing a tab.
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     w->mEF->setFocus();
     ASSERT_TRUE(WaitFor([&] { return w->mEF->hasFocus(); }));
     QTest::keyClick(w->mEF, Qt::Key_Tab);
@@ -245,7 +241,7 @@ TEST_F(Window9Test, FocusGoesFromTheButtonsThroughTheScriptToTheList) {
 
 TEST_F(Window9Test, FileSaveIsEnabledExactlyWhileSaveIs) {
     Window9* w = window();
-    activate(w);
+    ASSERT_TRUE(BringToFront(w));
     w->flb->clearSelection();
     EXPECT_FALSE(w->SaveBB->isEnabled());
     EXPECT_FALSE(FileSave()->isEnabled());
@@ -295,9 +291,7 @@ TEST_F(Window9Test, StartQueuesTheLinesOfTheTextAndArmsTheStartDelay) {
     }
 }
 
-TEST_F(Window9Test, PlaybackSendsTheLinesInOrderEachFollowedByItsPeriod) {
-    testsupport::VirtualServoBus bus;
-    ASSERT_NE(testsupport::ConnectToBus(*catalog, bus), nullptr);
+TEST_F(Window9BusTest, PlaybackSendsTheLinesInOrderEachFollowedByItsPeriod) {
     Window9* w = window();
     startPlayback(w, kTorqueOn + "\n\n" + kMove1 + "\n" + kMove2);
     // The first step waits Timer2's present period: 300 ms in a window that has not played back before.
@@ -315,8 +309,8 @@ TEST_F(Window9Test, PlaybackSendsTheLinesInOrderEachFollowedByItsPeriod) {
         EXPECT_EQ(w->Timer2->interval(), s.interval);
         EXPECT_TRUE(w->Timer2->isActive());
     }
-    ASSERT_TRUE(bus.WaitForPackets(3));
-    EXPECT_EQ(bus.Packets(), QList<QByteArray>({kTorqueOnWire, kMove1Wire, kMove2Wire}));
+    ASSERT_TRUE(bus->WaitForPackets(3));
+    EXPECT_EQ(bus->Packets(), QList<QByteArray>({kTorqueOnWire, kMove1Wire, kMove2Wire}));
 
     // The step after the last ends the playback: nothing sent, nothing armed, the last line stays selected
     // and Timer2 keeps the last period for the next playback.
@@ -324,7 +318,7 @@ TEST_F(Window9Test, PlaybackSendsTheLinesInOrderEachFollowedByItsPeriod) {
     EXPECT_FALSE(w->Timer2->isActive());
     EXPECT_EQ(w->Timer2->interval(), 214);
     EXPECT_EQ(w->mEF->textCursor().selectedText(), kMove2);
-    EXPECT_EQ(testsupport::PacketsUpToProbe(bus, Window2::ImplicitInstance()).size(), 3);
+    EXPECT_EQ(packetsUpToProbe().size(), 3);
 }
 
 TEST_F(Window9Test, StepScrollsItsLineToAboutFourLinesBelowTheTop) {
@@ -344,7 +338,7 @@ TEST_F(Window9Test, StepScrollsItsLineToAboutFourLinesBelowTheTop) {
     }
 }
 
-TEST_F(Window9Test, StartDuringPlaybackReplacesTheQueueUnderIt) {
+TEST_F(Window9BusTest, StartDuringPlaybackReplacesTheQueueUnderIt) {
     struct Case {
         const char* name;
         QString script;
@@ -356,8 +350,7 @@ TEST_F(Window9Test, StartDuringPlaybackReplacesTheQueueUnderIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::VirtualServoBus bus;
-        ASSERT_NE(testsupport::ConnectToBus(*catalog, bus), nullptr);
+        bus->ClearLog();
         Window9* w = window();
         startPlayback(w, kTorqueOn + "\n" + kMove1 + "\n" + kMove2);
         step(w);
@@ -373,20 +366,17 @@ TEST_F(Window9Test, StartDuringPlaybackReplacesTheQueueUnderIt) {
         }
         for (qsizetype i = 0; i <= c.next.size(); ++i) step(w);
         EXPECT_FALSE(w->Timer2->isActive());
-        ASSERT_TRUE(bus.WaitForPackets(1 + c.next.size()));
-        EXPECT_EQ(bus.Packets(), QList<QByteArray>{kTorqueOnWire} + c.next);
+        ASSERT_TRUE(bus->WaitForPackets(1 + c.next.size()));
+        EXPECT_EQ(bus->Packets(), QList<QByteArray>{kTorqueOnWire} + c.next);
         w->close();
-        Window2::ImplicitInstance()->close();
     }
 }
 
-TEST_F(Window9Test, StepDuringTheCommandErrorMessageSendsWholeEntriesOfTheNewQueue) {
-    testsupport::VirtualServoBus bus;
-    ASSERT_NE(testsupport::ConnectToBus(*catalog, bus), nullptr);
+TEST_F(Window9BusTest, StepDuringTheCommandErrorMessageSendsWholeEntriesOfTheNewQueue) {
     Window9* w = window();
     startPlayback(w, kMove1 + "\n" + kMove1 + "\n" + kMove1);
     step(w);
-    ASSERT_TRUE(bus.WaitForPackets(1));
+    ASSERT_TRUE(bus->WaitForPackets(1));
 
     // While the box is up the step timer fires, twice, and finds the lines before the bad one.
     QList<qsizetype> queueSizes;
@@ -399,26 +389,24 @@ TEST_F(Window9Test, StepDuringTheCommandErrorMessageSendsWholeEntriesOfTheNewQue
     start(w, kTorqueOn + "\n" + kMove1 + "\nMove (1)\n" + kMove2);
     EXPECT_EQ(dialogs->messages, QStringList{"Command Error..."});
     EXPECT_EQ(queueSizes, QList<qsizetype>({2, 1, 0}));
-    ASSERT_TRUE(bus.WaitForPackets(3));
-    EXPECT_EQ(bus.Packets(), QList<QByteArray>({kMove1Wire, kTorqueOnWire, kMove1Wire}));
+    ASSERT_TRUE(bus->WaitForPackets(3));
+    EXPECT_EQ(bus->Packets(), QList<QByteArray>({kMove1Wire, kTorqueOnWire, kMove1Wire}));
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_FALSE(w->Timer2->isActive());
 }
 
-TEST_F(Window9Test, ClosedPacketControllerComesBackUnconnectedAtTheNextStep) {
-    testsupport::VirtualServoBus bus;
-    ASSERT_NE(testsupport::ConnectToBus(*catalog, bus), nullptr);
+TEST_F(Window9BusTest, ClosedPacketControllerComesBackUnconnectedAtTheNextStep) {
     Window9* w = window();
     startPlayback(w, kTorqueOn + "\n" + kMove1);
     step(w);
-    ASSERT_TRUE(bus.WaitForPackets(1));
+    ASSERT_TRUE(bus->WaitForPackets(1));
     Window2::ImplicitInstance()->close();
     ASSERT_EQ(app->Windows().Find(Window2::kClassName), nullptr);
 
     step(w);
-    auto* controller = qobject_cast<Window2*>(app->Windows().Find(Window2::kClassName));
-    ASSERT_NE(controller, nullptr);
-    EXPECT_FALSE(controller->mConnected);
+    auto* unconnected = qobject_cast<Window2*>(app->Windows().Find(Window2::kClassName));
+    ASSERT_NE(unconnected, nullptr);
+    EXPECT_FALSE(unconnected->mConnected);
     // The playback goes on although nothing reached the line.
     EXPECT_TRUE(w->Timer2->isActive());
     EXPECT_EQ(w->Timer2->interval(), 300);
@@ -426,9 +414,8 @@ TEST_F(Window9Test, ClosedPacketControllerComesBackUnconnectedAtTheNextStep) {
     // closed one gone with its hold on the port), its probe follows the first packet.
     w->Timer2->stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Window2* reconnected = testsupport::ConnectToBus(*catalog, bus);
-    ASSERT_NE(reconnected, nullptr);
-    EXPECT_EQ(testsupport::PacketsUpToProbe(bus, reconnected).size(), 1);
+    ASSERT_NE(connectController(), nullptr);
+    EXPECT_EQ(packetsUpToProbe().size(), 1);
 }
 
 TEST_F(Window9Test, HighlightAfterEditsStaysInsideTheText) {
@@ -504,11 +491,10 @@ TEST_F(Window9Test, LinesSeparatedAsTheEditorAllowsAreHighlightedAsTheyAreSent) 
     }
 }
 
-TEST_F(Window9Test, ClosingEitherWindowOfThePairEndsThePlaybackAndBoth) {
+TEST_F(Window9BusTest, ClosingEitherWindowOfThePairEndsThePlaybackAndBoth) {
     for (const bool closePose : {true, false}) {
         SCOPED_TRACE(closePose ? "pose panel closed" : "motion editor closed");
-        testsupport::VirtualServoBus bus;
-        ASSERT_NE(testsupport::ConnectToBus(*catalog, bus), nullptr);
+        bus->ClearLog();
         Window9* w = window();
         startPlayback(w, kTorqueOn + "\n" + kTorqueOn + "\n" + kTorqueOn);
         w->Timer2_Action();
@@ -526,9 +512,8 @@ TEST_F(Window9Test, ClosingEitherWindowOfThePairEndsThePlaybackAndBoth) {
         EXPECT_EQ(app->Windows().Find(Window9::kClassName), nullptr);
         EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
         EXPECT_FALSE(app->PoseMotionOpen);
-        ASSERT_TRUE(bus.WaitForPackets(1));
-        EXPECT_EQ(testsupport::PacketsUpToProbe(bus, Window2::ImplicitInstance()).size(), 1);
-        Window2::ImplicitInstance()->close();
+        ASSERT_TRUE(bus->WaitForPackets(1));
+        EXPECT_EQ(packetsUpToProbe().size(), 1);
     }
 }
 

@@ -7,9 +7,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include "support/test_app.hpp"
 #include "support/virtual_servo_bus.hpp"
@@ -149,9 +147,7 @@ TEST_F(SerialPortTest, HangUpClosesOnceAndLeavesTheLoopIdle) {
     int wakeUps = 0;
     auto* dispatcher = QAbstractEventDispatcher::instance();
     const auto counter = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    testsupport::ProcessEventsFor(200);
     QObject::disconnect(counter);
     EXPECT_LT(wakeUps, 50);
     EXPECT_EQ(lost.count(), 1);

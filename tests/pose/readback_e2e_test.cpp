@@ -18,9 +18,8 @@
 #include "controller/window2.hpp"
 #include "motion/window9.hpp"
 #include "pose/window8.hpp"
+#include "support/bus_test.hpp"
 #include "support/temp_folder.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
 #include "viewer/memory_map.hpp"
 #include "viewer/window3.hpp"
 
@@ -28,16 +27,13 @@ namespace {
 
 using testsupport::WaitFor;
 
-class ReadBackTest : public testsupport::AppTest {
+class ReadBackTest : public testsupport::BusAppTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        BusAppTest::SetUp();
         // Present position id x 10 degrees.
         for (quint8 id : {1, 2, 3}) setPosition(id, static_cast<qint16>(id * 100));
-        catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = testsupport::ConnectedController();
-        ASSERT_NE(controller, nullptr);
-        bus.ClearLog();
+        bus->ClearLog();
     }
 
     static QByteArray request(quint8 id) {
@@ -52,8 +48,8 @@ protected:
 
     // Present position in tenths of a degree, as the servo reports it.
     void setPosition(quint8 id, qint16 tenths) {
-        testsupport::VirtualServo* servo = bus.Servo(id);
-        if (!servo) servo = &bus.AddServo(id);
+        testsupport::VirtualServo* servo = bus->Servo(id);
+        if (!servo) servo = &bus->AddServo(id);
         servo->setMemory(42, QByteArray(reinterpret_cast<const char*>(&tenths), 2));
     }
 
@@ -68,20 +64,13 @@ protected:
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
         return WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; });
     }
-
-    // A torque-off packet for servo 1 sent by the Packet Controller now: it arrives after whatever was
-    // sent before it.
-    QList<QByteArray> packetsUpToProbe() { return testsupport::PacketsUpToProbe(bus, controller); }
-
-    testsupport::VirtualServoBus bus;
-    Window2* controller = nullptr;
 };
 
 TEST_F(ReadBackTest, ChainAsksTheQueuedServosInOrderAndEmptiesTheQueue) {
     queue() = {3, 1, 2};
     Window8::ImplicitInstance()->DoReadAngle(0, 0);
     ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
-    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(3), request(1), request(2)}));
+    EXPECT_EQ(bus->Packets(), QList<QByteArray>({request(3), request(1), request(2)}));
     // The last step leaves the controller pointed at the last servo asked.
     EXPECT_EQ(controller->ServoIdCB->currentText(), QStringLiteral("2"));
     EXPECT_EQ(controller->RequestPM->currentIndex(), 3);
@@ -90,26 +79,26 @@ TEST_F(ReadBackTest, ChainAsksTheQueuedServosInOrderAndEmptiesTheQueue) {
 }
 
 TEST_F(ReadBackTest, SilentServoLeavesTheChainWaitingWithItsIdAtTheHead) {
-    bus.SetSilent(true);
+    bus->SetSilent(true);
     queue() = {2, 3};
     Window8::ImplicitInstance()->DoReadAngle(0, 0);
-    ASSERT_TRUE(bus.WaitForPackets(1));
-    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    ASSERT_TRUE(bus->WaitForPackets(1));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(queue(), QList<qint32>({2, 3}));
     EXPECT_EQ(controller->mRequest, 9);
-    EXPECT_EQ(bus.Packets().size(), 1);
+    EXPECT_EQ(bus->Packets().size(), 1);
 }
 
 TEST_F(ReadBackTest, ClosingTheReturnWindowMidChainDropsTheQueue) {
-    bus.DelayReplies(50);
+    bus->DelayReplies(50);
     queue() = {1, 2, 3};
     Window8::ImplicitInstance()->DoReadAngle(0, 0);
-    ASSERT_TRUE(bus.WaitForPackets(1));
+    ASSERT_TRUE(bus->WaitForPackets(1));
     Window3::ImplicitInstance()->close();
     // The reply to the first request lands in a new Return window whose queue is empty: the chain ends.
     ASSERT_TRUE(WaitFor([&] { return controller->mRequest == 0; }));
-    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
-    EXPECT_EQ(bus.Packets().size(), 1);
+    ASSERT_TRUE(drainLine());
+    EXPECT_EQ(bus->Packets().size(), 1);
     EXPECT_TRUE(queue().isEmpty());
 }
 
@@ -117,19 +106,19 @@ TEST_F(ReadBackTest, ClosingTheReturnWindowMidChainDropsTheQueue) {
 // behind the one that moved the chain on is dropped with the flush, not taken for the next answer.
 TEST_F(ReadBackTest, RepliesReceivedWithTheOneThatMovesTheChainOnAreDropped) {
     auto replyOf = [&](quint8 id) {
-        return testsupport::ReplyPacket(id, 0x00, 42, bus.Servo(id)->memory().mid(42, 18));
+        return testsupport::ReplyPacket(id, 0x00, 42, bus->Servo(id)->memory().mid(42, 18));
     };
     const qint16 temperature = 77;
-    bus.Servo(2)->setMemory(50, QByteArray(reinterpret_cast<const char*>(&temperature), 2));
+    bus->Servo(2)->setMemory(50, QByteArray(reinterpret_cast<const char*>(&temperature), 2));
     queue() = {1, 2};
-    bus.SetSilent(true);
+    bus->SetSilent(true);
     Window8::ImplicitInstance()->DoReadAngle(0, 0);
-    ASSERT_TRUE(bus.WaitForPackets(1));
-    bus.SetSilent(false);
-    bus.Send(replyOf(1) + replyOf(3));
+    ASSERT_TRUE(bus->WaitForPackets(1));
+    bus->SetSilent(false);
+    bus->Send(replyOf(1) + replyOf(3));
 
     ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
-    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(1), request(2)}));
+    EXPECT_EQ(bus->Packets(), QList<QByteArray>({request(1), request(2)}));
     QStringList shown;
     for (QLabel* label : Window3::ImplicitInstance()->RAM42Lv) shown.append(label->text());
     QStringList expected;
@@ -145,21 +134,21 @@ TEST_F(ReadBackTest, ApplyPutsTheMoveOnTheLineAndTheServosTakeTheGoal) {
     }
     pose->ServoSL[1]->setValue(200);
     pose->mvtEF->setText("500");
-    const qint16 untouched = bus.Servo(2)->word(0x1E);
+    const qint16 untouched = bus->Servo(2)->word(0x1E);
     QTest::mouseClick(pose->ApplyPB, Qt::LeftButton);
-    ASSERT_TRUE(bus.WaitForPackets(1));
-    EXPECT_EQ(bus.Servo(1)->word(0x1E), 100);
-    EXPECT_EQ(bus.Servo(1)->word(0x20), 50);
-    EXPECT_EQ(bus.Servo(3)->word(0x1E), -100);
-    EXPECT_EQ(bus.Servo(3)->word(0x20), 50);
-    EXPECT_EQ(bus.Servo(2)->word(0x1E), untouched);
+    ASSERT_TRUE(bus->WaitForPackets(1));
+    EXPECT_EQ(bus->Servo(1)->word(0x1E), 100);
+    EXPECT_EQ(bus->Servo(1)->word(0x20), 50);
+    EXPECT_EQ(bus->Servo(3)->word(0x1E), -100);
+    EXPECT_EQ(bus->Servo(3)->word(0x20), 50);
+    EXPECT_EQ(bus->Servo(2)->word(0x1E), untouched);
     EXPECT_EQ(controller->mRequest, 0) << "a move asks for no reply";
 }
 
 TEST_F(ReadBackTest, ReadPoseAsksTheTickedServosOneAfterAnotherAndSetsTheirRows) {
     // Each reply 20 ms late: a request that waits for the answer before it comes that much after the last.
     constexpr int kReplyDelayMs = 20;
-    bus.DelayReplies(kReplyDelayMs);
+    bus->DelayReplies(kReplyDelayMs);
     struct Round {
         const char* what;
         qint16 tenths3, tenths7, tenths20;
@@ -177,11 +166,11 @@ TEST_F(ReadBackTest, ReadPoseAsksTheTickedServosOneAfterAnotherAndSetsTheirRows)
         setPosition(3, r.tenths3);
         setPosition(7, r.tenths7);
         setPosition(20, r.tenths20);
-        bus.ClearLog();
+        bus->ClearLog();
         ASSERT_TRUE(readPose(pose));
 
-        EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(3), request(7), request(20)}));
-        const QList<testsupport::VirtualServoBus::Packet> log = bus.Log();
+        EXPECT_EQ(bus->Packets(), QList<QByteArray>({request(3), request(7), request(20)}));
+        const QList<testsupport::VirtualServoBus::Packet> log = bus->Log();
         for (qsizetype i = 1; i < log.size(); ++i) {
             EXPECT_GE(log[i].msecs - log[i - 1].msecs, kReplyDelayMs) << "request " << i;
         }
@@ -204,7 +193,7 @@ TEST_F(ReadBackTest, ASilentServoStallsTheChainUntilItsAnswerComes) {
     Window8* pose = Window8::ImplicitInstance();
     for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
     QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return bus.Packets().size() == 2 && queue().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return bus->Packets().size() == 2 && queue().size() == 2; }));
     EXPECT_EQ(queue(), QList<qint32>({7, 20}));
     EXPECT_EQ(controller->mRequest, 9);
     EXPECT_EQ(pose->ServoSL[2]->value(), 180);
@@ -213,11 +202,11 @@ TEST_F(ReadBackTest, ASilentServoStallsTheChainUntilItsAnswerComes) {
     EXPECT_TRUE(dialogs->messages.isEmpty());
 
     // The servo turns up: the Packet Controller's "Request", left on it, resumes the chain.
-    bus.ClearLog();
+    bus->ClearLog();
     setPosition(7, 50);
     QTest::mouseClick(controller->ShortPB07, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
-    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(7), request(20)}));
+    EXPECT_EQ(bus->Packets(), QList<QByteArray>({request(7), request(20)}));
     EXPECT_EQ(pose->ServoSL[6]->value(), 155);
     EXPECT_EQ(pose->ServoSL[19]->value(), 120);
 }
@@ -239,7 +228,7 @@ TEST_F(ReadBackTest, APanelClosedMidChainComesBackWithTheNextAnswer) {
     auto* again = static_cast<Window8*>(app->Windows().Find(Window8::kClassName));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(app->PoseMotionOpen);
-    EXPECT_EQ(bus.Packets(), QList<QByteArray>({request(1), request(2), request(3), request(10)}));
+    EXPECT_EQ(bus->Packets(), QList<QByteArray>({request(1), request(2), request(3), request(10)}));
     // The rows the replies set; the rest, the ticks, "Auto" and the move time as in any new panel.
     QList<int> expected(Window8::kRows, 150);
     expected[0] = 160;
@@ -257,7 +246,7 @@ TEST_F(ReadBackTest, APanelClosedMidChainComesBackWithTheNextAnswer) {
 // reply answers nothing the new run asks for but its own servo, and every ticked row ends at its servo's
 // position.
 TEST_F(ReadBackTest, ReadPosePressedAgainMidChainEndsWithEveryRowRight) {
-    bus.DelayReplies(100);
+    bus->DelayReplies(100);
     Window8* pose = Window8::ImplicitInstance();
     for (int row : {0, 1, 2}) pose->ServoCB[row]->setChecked(true);
     for (int round = 0; round < 2; ++round) {
@@ -265,12 +254,12 @@ TEST_F(ReadBackTest, ReadPosePressedAgainMidChainEndsWithEveryRowRight) {
                                 : "pressed while the second servo's reply is on its way");
         for (quint8 id : {1, 2, 3}) setPosition(id, static_cast<qint16>(100 * id + 10 * round + 10));
         for (QSlider* slider : pose->ServoSL) slider->setValue(150);
-        bus.ClearLog();
+        bus->ClearLog();
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
-        ASSERT_TRUE(bus.WaitForPackets(round + 1));
+        ASSERT_TRUE(bus->WaitForPackets(round + 1));
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
-        ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+        ASSERT_TRUE(drainLine());
         QList<int> expected(Window8::kRows, 150);
         for (int row : {0, 1, 2}) expected[row] = 150 + 10 * (row + 1) + round + 1;
         EXPECT_EQ(sliders(pose), expected);
@@ -283,7 +272,7 @@ TEST_F(ReadBackTest, AFreeRequestDuringAStalledChainLeavesTheChainAlone) {
     Window8* pose = Window8::ImplicitInstance();
     for (int row : {2, 4}) pose->ServoCB[row]->setChecked(true);
     QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return bus.Packets().size() == 2 && queue() == QList<qint32>{5}; }));
+    ASSERT_TRUE(WaitFor([&] { return bus->Packets().size() == 2 && queue() == QList<qint32>{5}; }));
     EXPECT_EQ(pose->ServoSL[2]->value(), 180);
 
     controller->ServoIdCB->setEditText("3");
@@ -291,7 +280,7 @@ TEST_F(ReadBackTest, AFreeRequestDuringAStalledChainLeavesTheChainAlone) {
     QTest::mouseClick(controller->ShortPB08, Qt::LeftButton);
     Window3* returns = Window3::ImplicitInstance();
     ASSERT_TRUE(WaitFor([&] { return returns->ROMLv[2]->text() == "3"; }));
-    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(queue(), QList<qint32>{5});
     EXPECT_EQ(controller->mRequest, 9);
     EXPECT_EQ(pose->ServoSL[2]->value(), 180);
@@ -313,7 +302,7 @@ TEST_F(ReadBackTest, APanelWhoseCloseWaitsOnTheEditorsSaveDialogSendsNothing) {
     setPosition(3, 300);
     setPosition(7, 600);
     setPosition(20, -300);
-    bus.DelayReplies(20);
+    bus->DelayReplies(20);
     QPointer<Window8> pose = Window8::ImplicitInstance();
     for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
     pose->AutoApply->setChecked(true);
@@ -341,7 +330,7 @@ TEST_F(ReadBackTest, APanelWhoseCloseWaitsOnTheEditorsSaveDialogSendsNothing) {
 TEST_F(ReadBackTest, ReadPoseWithNoRowTickedSendsNothingAndOpensTheReturnWindow) {
     for (bool returnOpen : {false, true}) {
         SCOPED_TRACE(returnOpen ? "a chain running" : "no Return window");
-        bus.ClearLog();
+        bus->ClearLog();
         if (returnOpen) queue() = {2, 3};
         ASSERT_EQ(app->Windows().Find(Window3::kClassName) != nullptr, returnOpen);
         Window8* pose = Window8::ImplicitInstance();

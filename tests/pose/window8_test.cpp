@@ -24,28 +24,18 @@
 #include "motion/window9.hpp"
 #include "platform/controls.hpp"
 #include "platform/updown_arrows.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
+#include "support/bus_test.hpp"
 #include "viewer/window3.hpp"
 
 namespace {
 
 using testsupport::AppTest;
+using testsupport::BringToFront;
+using testsupport::CloseAndDelete;
+using testsupport::SpacedHex;
 using testsupport::WaitFor;
 
 using Wire = std::vector<std::string>;
-
-// Packets as spaced upper-case hex, so a failure shows the bytes.
-Wire spaced(const QList<QByteArray>& packets) {
-    Wire texts;
-    for (const QByteArray& p : packets) texts.push_back(p.toHex(' ').toUpper().toStdString());
-    return texts;
-}
-
-bool bringToFront(platform::AppWindow* window) {
-    window->Show();
-    return WaitFor([&] { return QApplication::activeWindow() == window; });
-}
 
 // Ticks the rows of the given servo IDs and sets their sliders.
 void setRows(Window8* w, const QList<std::pair<int, int>>& idAndValue) {
@@ -163,7 +153,7 @@ TEST_F(PosePanelTest, NewPanelStandsCentredUntickedAndIdleAndHasSentNothing) {
 
 TEST_F(PosePanelTest, KeyboardRunsThroughTheRowsThenTheTopBarAndNeverToTheArrows) {
     Window8* w = window();
-    ASSERT_TRUE(bringToFront(w));
+    ASSERT_TRUE(BringToFront(w));
     w->ServoCB[0]->setFocus();
     ASSERT_TRUE(WaitFor([&] { return w->ServoCB[0]->hasFocus(); }));
     QList<QWidget*> visited;
@@ -279,42 +269,25 @@ private:
 };
 
 // The panel with the Packet Controller connected to a virtual servo bus.
-class PosePanelBusTest : public AppTest {
+class PosePanelBusTest : public testsupport::BusAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = testsupport::ConnectedController();
-        ASSERT_NE(controller, nullptr);
-    }
-
     // A new pose panel, and a log that starts with it.
     Window8* freshPanel() {
-        if (platform::AppWindow* old = app->Windows().Find(Window8::kClassName)) {
-            old->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        bus.ClearLog();
+        if (platform::AppWindow* old = app->Windows().Find(Window8::kClassName)) CloseAndDelete(old);
+        bus->ClearLog();
         return Window8::ImplicitInstance();
     }
 
-    // The Packet Controller's own "Torque OFF" for servo 1, sent once the panel's 10 ms timer would have
-    // fired twice: whatever the panel sent or armed before shows in the log ahead of it.
-    Wire packetsUpToProbe() {
-        bool sent = false;
-        QTimer::singleShot(20, Qt::PreciseTimer, controller, [&] {
-            QTest::mouseClick(controller->PushButton2, Qt::LeftButton);
-            sent = true;
-        });
-        EXPECT_TRUE(WaitFor(
-            [&] { return sent && !bus.Packets().isEmpty() && spaced(bus.Packets()).back() == kProbe; }));
-        return spaced(bus.Packets());
+    // The log up to and with the Packet Controller's probe, torque off for servo 1, sent once the panel's
+    // 10 ms timer would have fired twice: whatever the panel sent or armed before shows ahead of the probe.
+    Wire wireUpToProbe() {
+        testsupport::ProcessEventsFor(20);
+        Wire wire = SpacedHex(packetsUpToProbe());
+        wire.push_back(kProbe);
+        return wire;
     }
 
     static inline const std::string kProbe = "FA AF 01 00 24 01 01 00 25";
-
-    testsupport::VirtualServoBus bus;
-    Window2* controller = nullptr;
 };
 
 TEST_F(PosePanelBusTest, ButtonsSendOneLongPacketForTheTickedRows) {
@@ -354,13 +327,13 @@ TEST_F(PosePanelBusTest, ButtonsSendOneLongPacketForTheTickedRows) {
         setRows(w, c.rows);
         w->mvtEF->setText(QString::fromLatin1(c.time));
         QTest::mouseClick(c.button(w), Qt::LeftButton);
-        ASSERT_TRUE(bus.WaitForPackets(1));
-        EXPECT_EQ(packetsUpToProbe(), Wire({c.wire, kProbe}));
+        ASSERT_TRUE(bus->WaitForPackets(1));
+        EXPECT_EQ(wireUpToProbe(), Wire({c.wire, kProbe}));
     }
 }
 
 TEST_F(PosePanelBusTest, AllTwentyFourRowsMoveAndSwitchEveryServo) {
-    for (int id = 1; id <= 24; ++id) bus.AddServo(quint8(id));
+    for (int id = 1; id <= 24; ++id) bus->AddServo(quint8(id));
     Window8* w = freshPanel();
     QList<std::pair<int, int>> rows;
     for (int id = 1; id <= 24; ++id) rows.append({id, (id * 13) % 301});
@@ -370,8 +343,8 @@ TEST_F(PosePanelBusTest, AllTwentyFourRowsMoveAndSwitchEveryServo) {
     w->mvtEF->setText("1000");
     QTest::mouseClick(w->ApplyPB, Qt::LeftButton);
     QTest::mouseClick(w->TorquePB[1], Qt::LeftButton);
-    ASSERT_TRUE(bus.WaitForPackets(2));
-    const QList<QByteArray> packets = bus.Packets();
+    ASSERT_TRUE(bus->WaitForPackets(2));
+    const QList<QByteArray> packets = bus->Packets();
     EXPECT_EQ(packets[0].size(), 128);
     EXPECT_EQ(packets[1].size(), 56);
     for (const QByteArray& p : packets) {
@@ -380,7 +353,7 @@ TEST_F(PosePanelBusTest, AllTwentyFourRowsMoveAndSwitchEveryServo) {
     }
     for (const auto& [id, value] : rows) {
         SCOPED_TRACE(id);
-        const testsupport::VirtualServo* servo = bus.Servo(quint8(id));
+        const testsupport::VirtualServo* servo = bus->Servo(quint8(id));
         EXPECT_EQ(servo->word(0x1E), (value - 150) * 10);
         EXPECT_EQ(servo->word(0x20), 100);
         EXPECT_EQ(servo->at(0x24), 1);
@@ -393,7 +366,7 @@ TEST_F(PosePanelBusTest, WithNoRowTickedNoButtonSendsAnything) {
     for (QPushButton* button : {w->ApplyPB, w->TorquePB[1], w->TorquePB[0]}) {
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_EQ(packetsUpToProbe(), Wire({kProbe}));
+    EXPECT_EQ(wireUpToProbe(), Wire({kProbe}));
 }
 
 TEST_F(PosePanelBusTest, AutoApplySendsOneMoveOfEveryTickedRowAfterTheLastChanges) {
@@ -474,7 +447,7 @@ TEST_F(PosePanelBusTest, AutoApplySendsOneMoveOfEveryTickedRowAfterTheLastChange
         EXPECT_EQ(w->Timer1->isActive(), c.armed);
         Wire wire = c.wire;
         wire.push_back(kProbe);
-        EXPECT_EQ(packetsUpToProbe(), wire);
+        EXPECT_EQ(wireUpToProbe(), wire);
         EXPECT_FALSE(w->Timer1->isActive());
     }
 }
@@ -488,7 +461,7 @@ TEST_F(PosePanelBusTest, APendingMoveDiesWithThePanel) {
         {"close box", [](Window8* w) { w->close(); }},
         {"File > Close",
          [](Window8* w) {
-             ASSERT_TRUE(bringToFront(w));
+             ASSERT_TRUE(BringToFront(w));
              MenuBar1::Instance()->Item("FileClose")->trigger();
          }},
         {"motion editor closed", [](Window8*) { Window9::ImplicitInstance()->close(); }},
@@ -504,7 +477,7 @@ TEST_F(PosePanelBusTest, APendingMoveDiesWithThePanel) {
         DeletionHold hold(w);
         c.close(w);
         EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
-        EXPECT_EQ(packetsUpToProbe(), Wire({kProbe}));
+        EXPECT_EQ(wireUpToProbe(), Wire({kProbe}));
     }
 }
 

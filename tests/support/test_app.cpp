@@ -1,10 +1,8 @@
 #include "support/test_app.hpp"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -20,46 +18,23 @@ void PrintTo(const DialogAsked& asked, std::ostream* out) {
     *out << kNames[static_cast<int>(asked.kind)] << " \"" << asked.text.toStdString() << '"';
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
 Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus) {
     catalog.ports = {{"virtual", bus.PortPath()}};
     return ConnectedController();
-}
-
-bool DrainLine(VirtualServoBus& bus, Window2* controller) {
-    QSignalSpy received(controller->MySerial, &platform::SerialPort::DataAvailable);
-    bus.Send(QByteArray(1, '\0'));
-    return WaitFor([&] { return received.count() > 0 && !controller->ReturnTimer->isActive(); });
-}
-
-QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller) {
-    // Torque off for servo 1, a packet no test expects from anything else at that moment.
-    const QByteArray probe = Bytes({0xFA, 0xAF, 0x01, 0x00, 0x24, 0x01, 0x01, 0x00, 0x25});
-    controller->DoSend(probe);
-    EXPECT_TRUE(WaitFor([&] { return !bus.Packets().isEmpty() && bus.Packets().last() == probe; }));
-    QList<QByteArray> packets = bus.Packets();
-    if (!packets.isEmpty() && packets.last() == probe) packets.removeLast();
-    return packets;
 }
 
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control) {
     return QRect(control->parentWidget()->mapTo(window->Content(), control->pos()), control->size());
 }
 
-void ProcessEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+bool BringToFront(platform::AppWindow* window) {
+    window->Show();
+    return WaitFor([&] { return QApplication::activeWindow() == window; });
+}
+
+void CloseAndDelete(QWidget* window) {
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Window2* ConnectedController() {
@@ -74,12 +49,19 @@ Window2* ConnectedController() {
     return controller;
 }
 
-void AppTest::SetUp() {
+TestApp NewTestApp() {
     auto ports = std::make_unique<TestPortCatalog>();
     auto boxes = std::make_unique<ScriptedDialogs>();
-    catalog = ports.get();
-    dialogs = boxes.get();
-    app = std::make_unique<App>(std::move(ports), std::move(boxes));
+    TestApp made{ports.get(), boxes.get(), nullptr};
+    made.app = std::make_unique<App>(std::move(ports), std::move(boxes));
+    return made;
+}
+
+void AppTest::SetUp() {
+    TestApp made = NewTestApp();
+    catalog = made.catalog;
+    dialogs = made.dialogs;
+    app = std::move(made.app);
 }
 
 void AppTest::TearDown() {

@@ -19,6 +19,7 @@
 #include "platform/appwindow.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/portcatalog.hpp"
+#include "support/wait.hpp"
 
 class Window2;
 
@@ -39,6 +40,15 @@ struct DialogAsked {
     bool operator==(const DialogAsked&) const = default;
 };
 void PrintTo(const DialogAsked& asked, std::ostream* out);
+
+// The boxes the documents of the motion editor put up, as a test expects them.
+inline const DialogAsked kOpenAsked{DialogKind::OpenFile, {}};
+inline DialogAsked SaveAsked(const QString& defaultName) { return {DialogKind::SaveFile, defaultName}; }
+// The question about the unsaved text of the document of that name.
+inline DialogAsked Question(const QString& name) {
+    return {DialogKind::SaveChanges,
+            "Do you want to save the changes to “" + name + "” before it is closed?"};
+}
 
 class ScriptedDialogs : public platform::Dialogs {
 public:
@@ -85,23 +95,14 @@ private:
 };
 
 class VirtualServoBus;
-// A probe for tests that show that nothing happened: sends one noise byte down the line and waits until the
-// Packet Controller has received it and its reply timer has looked at it. The line keeps its order, so
-// whatever the bus sent before, a reply included, has been handled by then.
-bool DrainLine(VirtualServoBus& bus, Window2* controller);
-
-// A probe for tests that show that nothing was sent: the controller sends one packet of its own and the
-// bus's log up to it is returned without it. The line keeps its order, so whatever the program sent
-// before the probe is in the list.
-QList<QByteArray> PacketsUpToProbe(VirtualServoBus& bus, Window2* controller);
 
 // Where a control stands in the window's content area, whatever containers lie between.
 QRect ContentRect(const platform::AppWindow* window, const QWidget* control);
 
-// Processes events until `condition` holds or `timeoutMs` has passed; returns whether it holds.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
-// Processes events for the given time (for checking that something does NOT happen).
-void ProcessEventsFor(int ms);
+// Shows the window, raises it and waits until it is the active window; returns whether it became so.
+bool BringToFront(platform::AppWindow* window);
+// Closes a window as its close box does and lets its deferred deletion run.
+void CloseAndDelete(QWidget* window);
 
 // The Packet Controller, opened and connected to the port chosen in it as "Connect" does, without waiting
 // out the 1.5 s before it shows itself connected (that wait has a test of its own). nullptr, with a test
@@ -109,6 +110,14 @@ void ProcessEventsFor(int ms);
 Window2* ConnectedController();
 // The same on the bus's port, which becomes the catalog's only port.
 Window2* ConnectToBus(TestPortCatalog& catalog, const VirtualServoBus& bus);
+
+// A fresh application with the test doubles in place of its port list and dialogs.
+struct TestApp {
+    TestPortCatalog* catalog = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<App> app;
+};
+TestApp NewTestApp();
 
 class AppTest : public ::testing::Test {
 protected:

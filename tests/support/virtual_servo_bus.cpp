@@ -6,12 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+
+#include "support/wait.hpp"
 
 namespace testsupport {
 
@@ -115,6 +115,12 @@ QByteArray ReplyPacket(quint8 id, quint8 flag, quint8 address, const QByteArray&
     return WithSum(reply);
 }
 
+std::vector<std::string> SpacedHex(const QList<QByteArray>& packets) {
+    std::vector<std::string> texts;
+    for (const QByteArray& packet : packets) texts.push_back(packet.toHex(' ').toUpper().toStdString());
+    return texts;
+}
+
 QByteArray WithSum(QByteArray packet) {
     if (!packet.isEmpty()) packet.back() = char(Checksum(packet));
     return packet;
@@ -203,12 +209,7 @@ void VirtualServoBus::ClearLog() {
 }
 
 bool VirtualServoBus::WaitForPackets(int count, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (mLog.size() < count) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return WaitFor([&] { return mLog.size() >= count; }, timeoutMs);
 }
 
 VirtualServoBus::LineSettings VirtualServoBus::Line() const {

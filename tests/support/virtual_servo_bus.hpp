@@ -13,6 +13,7 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QSocketNotifier;
@@ -26,6 +27,9 @@ inline QByteArray Bytes(std::initializer_list<quint8> values) {
     for (quint8 v : values) bytes.append(char(v));
     return bytes;
 }
+
+// Packets as spaced upper-case hex, one text each, so that a failed comparison shows the bytes.
+std::vector<std::string> SpacedHex(const QList<QByteArray>& packets);
 
 // A reply as a servo sends it: FD DF, ID, Flag, Address, Length (the size of the data), Count, the data
 // and the Sum, the XOR of the bytes from the ID to the last data byte.
@@ -92,7 +96,7 @@ public:
     // Every byte received, as received.
     QByteArray Raw() const { return mRaw; }
     void ClearLog();
-    // Processes events until the log holds at least count packets; false on time-out.
+    // Waits until the log holds at least count packets; false on time-out.
     bool WaitForPackets(int count, int timeoutMs = 5000);
 
     // The line as the program's port set it up, read from the terminal. baud is 0 for a rate that has no

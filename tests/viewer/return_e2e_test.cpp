@@ -11,8 +11,7 @@
 #include "controller/window2.hpp"
 #include "platform/serialport.hpp"
 #include "platform/text.hpp"
-#include "support/test_app.hpp"
-#include "support/virtual_servo_bus.hpp"
+#include "support/bus_test.hpp"
 #include "viewer/window3.hpp"
 
 namespace {
@@ -44,11 +43,11 @@ QStringList mix(const QStringList& initial, const QStringList& decoded, int from
     return result;
 }
 
-class ReturnEndToEndTest : public testsupport::AppTest {
+class ReturnEndToEndTest : public testsupport::BusAppTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        testsupport::VirtualServo& servo = bus.AddServo(1);
+        BusAppTest::SetUp();
+        testsupport::VirtualServo& servo = bus->AddServo(1);
         servo.setMemory(0, QByteArray::fromHex("0103"
                                                "12"
                                                "00"
@@ -70,17 +69,12 @@ protected:
                                                     "64"
                                                     "01"));
         servo.setMemory(42, word(-15) + word(12) + word(5) + word(200) + word(35) + word(745));
-        catalog->ports = {{"virtual", bus.PortPath()}};
-        controller = testsupport::ConnectedController();
     }
 
     void request(int row) {
         controller->RequestPM->setCurrentIndex(row);
         QTest::mouseClick(controller->ShortPB07, Qt::LeftButton);
     }
-
-    testsupport::VirtualServoBus bus;
-    Window2* controller = nullptr;
 };
 
 TEST_F(ReturnEndToEndTest, EachBlockShowsExactlyItsLabels) {
@@ -114,10 +108,10 @@ TEST_F(ReturnEndToEndTest, SilentServoChangesNothing) {
     Window3* returns = Window3::ImplicitInstance();
     returns->ClearBtn_Action();
 
-    bus.SetSilent(true);
+    bus->SetSilent(true);
     request(0);
-    ASSERT_TRUE(bus.WaitForPackets(2));
-    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    ASSERT_TRUE(bus->WaitForPackets(2));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(controller->mRequest, 3);
     EXPECT_EQ(texts(returns->ROMLv), QStringList(16, QString()));
     EXPECT_EQ(texts(returns->RAM42Lv), QStringList(6, QString()));
@@ -130,30 +124,30 @@ TEST_F(ReturnEndToEndTest, NoisySplitAndCorruptedRepliesStillShowTheGoodReply) {
     };
     const Case cases[] = {
         {"noise before the reply",
-         [](auto& bus) { bus.NoiseBeforeNextReply(QByteArray::fromHex("00FDFAAF13")); }},
-        {"reply split in two", [](auto& bus) { bus.SplitNextReply(9, 30); }},
+         [](auto& b) { b.NoiseBeforeNextReply(QByteArray::fromHex("00FDFAAF13")); }},
+        {"reply split in two", [](auto& b) { b.SplitNextReply(9, 30); }},
         // Its frame would reach beyond the reply, which is given up only once the line is quiet.
         {"an unfinished header before the reply",
-         [](auto& bus) { bus.NoiseBeforeNextReply(QByteArray::fromHex("FDDF01052A4001")); }},
-        {"reply delayed", [](auto& bus) { bus.DelayReplies(40); }},
+         [](auto& b) { b.NoiseBeforeNextReply(QByteArray::fromHex("FDDF01052A4001")); }},
+        {"reply delayed", [](auto& b) { b.DelayReplies(40); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (auto* old = app->Windows().Find(Window3::kClassName)) old->close();
-        c.fault(bus);
+        c.fault(*bus);
         request(3);
         ASSERT_TRUE(
             WaitFor([&] { return controller->mRequest == 0 && app->Windows().Find(Window3::kClassName); }));
         EXPECT_EQ(texts(Window3::ImplicitInstance()->RAM42Lv), kDecodedRam42);
-        bus.DelayReplies(0);
+        bus->DelayReplies(0);
     }
 
     // A corrupted reply is ignored and leaves the request pending; the next good one is shown.
     Window3::ImplicitInstance()->ClearBtn_Action();
-    bus.CorruptNextReply();
+    bus->CorruptNextReply();
     request(3);
-    ASSERT_TRUE(bus.WaitForPackets(bus.Packets().size() + 1));
-    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    ASSERT_TRUE(bus->WaitForPackets(bus->Packets().size() + 1));
+    ASSERT_TRUE(drainLine());
     EXPECT_EQ(controller->mRequest, 9);
     EXPECT_EQ(texts(Window3::ImplicitInstance()->RAM42Lv), QStringList(6, QString()));
     request(3);
@@ -164,7 +158,7 @@ TEST_F(ReturnEndToEndTest, NoisySplitAndCorruptedRepliesStillShowTheGoodReply) {
 // Replies that framing by Length and Count alone would lose: one whose data hold a whole, good frame of
 // their own, and one whose Count says 00.
 TEST_F(ReturnEndToEndTest, RepliesWithAFrameInsideOrCountZeroAreShown) {
-    bus.Servo(1)->setMemory(37, QByteArray::fromHex("FDDF000000000000"));
+    bus->Servo(1)->setMemory(37, QByteArray::fromHex("FDDF000000000000"));
     const QStringList ram42 = {"0deg", "0ms", "5deg/sec", "200mA", "35C", "7.45V"};
     struct Case {
         const char* name;
@@ -175,13 +169,13 @@ TEST_F(ReturnEndToEndTest, RepliesWithAFrameInsideOrCountZeroAreShown) {
     const Case cases[] = {
         {"a frame in the data", 1, [] {}, kDecodedRam30},
         // The first part ends where the inner frame does.
-        {"a frame in the data, the reply split after it", 1, [&] { bus.SplitNextReply(7 + 7 + 8, 10); },
+        {"a frame in the data, the reply split after it", 1, [&] { bus->SplitNextReply(7 + 7 + 8, 10); },
          kDecodedRam30},
-        {"Count 00", 3, [&] { bus.ZeroCountNextReply(); }, kInitialRam30},
+        {"Count 00", 3, [&] { bus->ZeroCountNextReply(); }, kInitialRam30},
         {"Count 00, the reply split", 3,
          [&] {
-             bus.ZeroCountNextReply();
-             bus.SplitNextReply(10, 10);
+             bus->ZeroCountNextReply();
+             bus->SplitNextReply(10, 10);
          },
          kInitialRam30},
     };
@@ -204,10 +198,10 @@ TEST_F(ReturnEndToEndTest, RepliesWithAFrameInsideOrCountZeroAreShown) {
 TEST_F(ReturnEndToEndTest, EachReplyIsShownUnderItsOwnBlock) {
     // Bytes whose tail passes the Sum test as a whole, though their own Length puts the Sum elsewhere,
     // arrive on their own before the reply.
-    bus.DelayReplies(60);
+    bus->DelayReplies(60);
     request(0);
-    ASSERT_TRUE(bus.WaitForPackets(1));
-    bus.Send(QByteArray::fromHex("FDDF0000000000 5555"));
+    ASSERT_TRUE(bus->WaitForPackets(1));
+    bus->Send(QByteArray::fromHex("FDDF0000000000 5555"));
     ASSERT_TRUE(WaitFor([&] { return controller->mRequest == 0; }));
     Window3* returns = Window3::ImplicitInstance();
     EXPECT_EQ(texts(returns->ROMLv), kDecodedRom);
@@ -219,13 +213,13 @@ TEST_F(ReturnEndToEndTest, EachReplyIsShownUnderItsOwnBlock) {
     returns->close();
     request(0);
     request(1);
-    ASSERT_TRUE(bus.WaitForPackets(3));
+    ASSERT_TRUE(bus->WaitForPackets(3));
     EXPECT_EQ(controller->mRequest, 5);
     ASSERT_TRUE(WaitFor([&] {
         return controller->mRequest == 0 && app->Windows().Find(Window3::kClassName) &&
                Window3::ImplicitInstance()->ROMLv[0]->text() == kDecodedRom[0];
     }));
-    ASSERT_TRUE(testsupport::DrainLine(bus, controller));
+    ASSERT_TRUE(drainLine());
     returns = Window3::ImplicitInstance();
     EXPECT_EQ(texts(returns->ROMLv), kDecodedRom);
     EXPECT_EQ(texts(returns->RAM30Lv), kDecodedRam30);
@@ -234,20 +228,20 @@ TEST_F(ReturnEndToEndTest, EachReplyIsShownUnderItsOwnBlock) {
 
 // A line that never falls quiet: each reply is shown soon after it arrives, not when the noise stops.
 TEST_F(ReturnEndToEndTest, EveryRequestIsAnsweredWhileNoiseFloodsTheLine) {
-    bus.StartNoiseFlood(20240611);
+    bus->StartNoiseFlood(20240611);
     Window3* returns = Window3::ImplicitInstance();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const qint16 tenths = static_cast<qint16>(100 + round);
-        bus.Servo(1)->setMemory(42, word(tenths));
+        bus->Servo(1)->setMemory(42, word(tenths));
         const QString expected = platform::Str(tenths / 10.0) + "deg";
         returns->ClearBtn_Action();
         request(3);
         ASSERT_TRUE(WaitFor(
             [&] { return controller->mRequest == 0 && returns->RAM42Lv[0]->text() == expected; }, 2000));
     }
-    bus.StopNoiseFlood();
-    EXPECT_GT(bus.NoiseSent(), 0);
+    bus->StopNoiseFlood();
+    EXPECT_GT(bus->NoiseSent(), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace {
 
 using testsupport::AppTest;
+using testsupport::CloseAndDelete;
 using viewer::LabelArray;
 
 struct ValueText {
@@ -125,11 +126,6 @@ protected:
         }
         return texts;
     }
-
-    void closeBox(platform::AppWindow* window) {
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 };
 
 TEST_F(ReturnWindowTest, NewWindowIsAFixedFloatingWindowWithInitialValuesAndEmptyQueue) {
@@ -201,7 +197,7 @@ TEST_F(ReturnWindowTest, RepliesChangeOnlyTheLabelsOfTheirBlock) {
         // With an empty queue a flag-9 reply is only shown: no pose panel, no further request.
         EXPECT_FALSE(isOpen(Window8::kClassName));
         EXPECT_FALSE(isOpen(Window2::kClassName));
-        closeBox(window);
+        CloseAndDelete(window);
     }
 }
 
@@ -257,7 +253,7 @@ TEST_F(ReturnWindowTest, ClosingDiscardsValuesAndQueue) {
     QPointer<Window3> first = Window3::ImplicitInstance();
     first->mRequestAngle = {3, 5};
     first->DoSetData(5, ReplyPacket(1, 5, 30, kRam30), 30, true);
-    closeBox(first);
+    CloseAndDelete(first);
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(isOpen(Window3::kClassName));
 
@@ -269,7 +265,7 @@ TEST_F(ReturnWindowTest, ClosingDiscardsValuesAndQueue) {
 TEST_F(ReturnWindowTest, ReplyToAClosedWindowOpensANewOneThatShowsIt) {
     Window3* first = Window3::ImplicitInstance();
     first->mRequestAngle = {3, 5};
-    closeBox(first);
+    CloseAndDelete(first);
 
     app->GetReturn(9, ReplyPacket(3, 9, 42, kRam42), 42, true);
     auto* window = qobject_cast<Window3*>(app->Windows().Find(Window3::kClassName));
