@@ -114,9 +114,7 @@ bool App::_FileOpenLongpacketPOSEMOTION_Action() {
 
 bool App::_FileQuit_Action() {
     // The editor first, alone: closing every window at once could close others before it refuses.
-    if (platform::AppWindow* editor = Windows().Find(Window9::kClassName); editor && !editor->close()) {
-        return true;
-    }
+    if (Window9* editor = Windows().Existing<Window9>(); editor && !editor->close()) return true;
     QCoreApplication::quit();
     return true;
 }
