@@ -131,6 +131,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Clang 14 deduces no aggregate's template arguments by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The slider's middle, 140, is the position 0; it sends while its thumb is dragged.
 void positionScale(QSlider* slider) {

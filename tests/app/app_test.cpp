@@ -145,8 +145,10 @@ TEST_F(ShellTest, PosePanelAndMotionEditorCloseAsAPairEachCloseRunningOnce) {
         int motionCloses = 0;
         QSet<platform::AppWindow*> hooked;
         auto hook = [&] {
-            for (auto [className, count] : {std::pair(Window8::kClassName, &poseCloses),
-                                            std::pair(Window9::kClassName, &motionCloses)}) {
+            for (const auto& [className, closes] : {std::pair(Window8::kClassName, &poseCloses),
+                                                    std::pair(Window9::kClassName, &motionCloses)}) {
+                // A lambda may not capture a structured binding in every compiler.
+                int* count = closes;
                 platform::AppWindow* window = open(className);
                 if (window && !hooked.contains(window)) {
                     hooked.insert(window);

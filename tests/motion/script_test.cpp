@@ -17,7 +17,6 @@ namespace {
 using motion::ParseScript;
 
 constexpr qint32 kMax = std::numeric_limits<qint32>::max();
-constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
 using testsupport::CommandLine;
 

@@ -174,7 +174,7 @@ TEST_F(Window9DocumentsTest, LeavingAnEditedFiledDocumentWritesItWithoutAsking) 
         {"Open", [this](Window9* w) { open(w, "other.txt"); }, {kOpenAsked}},
         {"drop", [this](Window9* w) { ASSERT_TRUE(drop(w, {fileUrl("other.txt")})); }},
         {"File > Close",
-         [this](Window9* w) {
+         [](Window9* w) {
              ASSERT_TRUE(BringToFront(w));
              FileClose()->trigger();
          }},

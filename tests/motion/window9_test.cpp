@@ -528,7 +528,7 @@ TEST_F(Window9Test, ButtonsWriteTheLinesOfThePosePanelsTickedRows) {
         {"OFF", [](Window9* w) { QTest::mouseClick(w->TorquePB[0], Qt::LeftButton); },
          "TorqueOFF(0,x,0,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x)"},
         {"Pose (read)", [](Window9* w) { QTest::mouseClick(w->PosePB, Qt::LeftButton); }, kMove1},
-        {"Write Pose", [this](Window9*) { QTest::mouseClick(pose()->SetMovePB, Qt::LeftButton); }, kMove1},
+        {"Write Pose", [](Window9*) { QTest::mouseClick(pose()->SetMovePB, Qt::LeftButton); }, kMove1},
     };
     setExamplePose();
     for (const Case& c : cases) {
