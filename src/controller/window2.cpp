@@ -380,7 +380,7 @@ void Window2::DoConnect() {
         ConnectedTimer->start();
         return;
     }
-    ConnectedTimer->stop();
+    StopTimer(ConnectedTimer);
     // The state is settled before the box: the box may stay up longer than any timer.
     mConnected = false;
     context().UserDialogs().MsgBox(this, QStringLiteral("Open error..."));
@@ -400,7 +400,7 @@ void Window2::ConnectedTimer_Action() {
 }
 
 void Window2::MySerial_Lost() {
-    ConnectedTimer->stop();
+    StopTimer(ConnectedTimer);
     mConnected = false;
     ShowConnected(false);
 }
@@ -566,7 +566,6 @@ void Window2::MySerial_DataAvailable() {
 }
 
 void Window2::ReturnTimer_Action() {
-    if (IsClosing()) return;
     const bool settled = mLastReceived.isValid() && mLastReceived.elapsed() >= controller::kLineSettledMs;
     const controller::ReplyScan scan = controller::ScanReplies(MySerial->LookAhead(), settled);
     MySerial->Consume(scan.consumed);

@@ -333,14 +333,14 @@ void Window9::WriteBackScript(const QString& text) {
 }
 
 void Window9::Timer1_Action() {
-    if (IsClosing()) return;
     // A step already waiting keeps its time: the new queue goes on from there without a second delay.
     if (!Timer2->isActive()) Timer2->start();
 }
 
 void Window9::Timer2_Action() {
-    // A closing window sends nothing, also not from within the event loop of its save dialog.
-    if (IsClosing() || mQueue.isEmpty()) return;
+    // No step of a closing window comes here, also not from within the event loop of its save dialog:
+    // the window base holds its timers from the moment the close is asked.
+    if (mQueue.isEmpty()) return;
     const motion::QueueEntry entry = mQueue.takeFirst();
     HighlightLine(entry.line, entry.length);
     // Creates the Packet Controller, unconnected, when it is closed; returns once the packet has left, so

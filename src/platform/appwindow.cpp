@@ -91,16 +91,18 @@ void AppWindow::StopTimers() {
     }
 }
 
-void AppWindow::HoldTimers() {
-    ++mHolds;
-    for (const QPointer<QTimer>& timer : std::as_const(mTimers)) {
-        if (timer && timer->isActive()) KeepHeld(timer);
-    }
-}
+// A running timer is left running: the gate catches it should it come due, and one that code stops
+// before then is simply not wanted any more.
+void AppWindow::HoldTimers() { ++mHolds; }
 
 void AppWindow::KeepHeld(QTimer* timer) {
     timer->stop();
     if (!mHeld.contains(timer)) mHeld.append(timer);
+}
+
+void AppWindow::StopTimer(QTimer* timer) {
+    timer->stop();
+    mHeld.removeAll(timer);
 }
 
 void AppWindow::ReleaseTimers() {

@@ -43,15 +43,17 @@ public:
     // The area below the menu bar in which the controls are placed at their pixel positions.
     QWidget* Content() const { return mContent; }
 
-    // While a question about closing is up, no timer of the window acts: each that runs, or is started and
-    // comes due meanwhile, is held. Once the last hold is let go it runs again for its whole interval,
-    // unless the window is closing.
+    // While a question about closing is up, no timer of the window acts: each that comes due meanwhile is
+    // held. Once the last hold is let go it runs again for its whole interval, unless the window is
+    // closing or code has stopped it since (with StopTimer).
     void HoldTimers();
     void ReleaseTimers();
-    // Whether a timer's timeout may reach its handler now.
+    // True while a timer's timeout may not reach its handler: a hold is on, or the close has begun.
     bool TimersHeld() const { return mClosing || mHolds > 0; }
     // A timer that came due while held: it runs again when the hold is let go.
     void KeepHeld(QTimer* timer);
+    // Stops a timer of this window for good: one held meanwhile is not run again when the hold ends.
+    void StopTimer(QTimer* timer);
 
 signals:
     void Closed();

@@ -682,18 +682,19 @@ TEST_F(Window9DocumentsTest, NoTimerOfThePairActsWhileTheCloseAsks) {
         w->Timer1->stop();
         w->Timer1_Action();
         ASSERT_TRUE(w->Timer2->isActive());
-        // A move of the pose panel waiting to go out.
+        // The first step and a move of the pose panel, both due while the question is up.
+        w->Timer2->start(5);
         pose->Timer1->start();
         const qsizetype queued = w->mQueue.size();
 
-        QList<bool> timersOff;
+        QList<bool> timersHeld;
         dialogs->whileShown = [&] {
-            timersOff.append(!w->Timer1->isActive() && !w->Timer2->isActive() && !pose->Timer1->isActive());
-            if (!c.closePose) {
-                // A step whose time had come as the close began.
-                w->Timer2_Action();
-                w->Timer1_Action();
-            }
+            // Started again while asked, as a handler running in the dialog's event loop might.
+            w->Timer1->start(5);
+            // Each timer comes due and is held: a step or a move would open the Packet Controller.
+            timersHeld.append(WaitFor([&] {
+                return !w->Timer1->isActive() && !w->Timer2->isActive() && !pose->Timer1->isActive();
+            }));
         };
         dialogs->saveChoices = {c.choice};
         answer("walk.txt");
@@ -704,7 +705,7 @@ TEST_F(Window9DocumentsTest, NoTimerOfThePairActsWhileTheCloseAsks) {
         }
         dialogs->whileShown = nullptr;
         EXPECT_EQ(dialogs->asked.size(), c.closes ? 2 : 1);
-        EXPECT_EQ(timersOff, QList<bool>(dialogs->asked.size(), true));
+        EXPECT_EQ(timersHeld, QList<bool>(dialogs->asked.size(), true));
         EXPECT_EQ(w->mQueue.size(), queued);
         // A step or a move would have reached the line through the Packet Controller, which it opens.
         EXPECT_EQ(app->Windows().Find(Window2::kClassName), nullptr);

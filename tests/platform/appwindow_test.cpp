@@ -77,12 +77,14 @@ TEST(AppWindowTimers, WhileTheCloseAsksTimersWaitAndGoOnWhenTheUserGoesBack) {
         const char* name;
         bool runningAsCloseBegins;
         bool startedWhileAsked;
+        bool stoppedWhileAsked;
         bool goesBack;
     };
     const Case cases[] = {
-        {"running, gone back", true, false, true},
-        {"started while asked, gone back", false, true, true},
-        {"started while asked, closed", false, true, false},
+        {"running, gone back", true, false, false, true},
+        {"started while asked, gone back", false, true, false, true},
+        {"started while asked, closed", false, true, false, false},
+        {"held, then stopped by the window, gone back", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,13 +96,20 @@ TEST(AppWindowTimers, WhileTheCloseAsksTimersWaitAndGoOnWhenTheUserGoesBack) {
             if (c.startedWhileAsked) window->timer->start();
             open.timer->start();
             waited = WaitFor([&] { return open.fired == 1 && !window->timer->isActive(); });
+            if (c.stoppedWhileAsked) window->StopTimer(window->timer);
             return c.goesBack;
         };
         window->close();
         EXPECT_TRUE(waited);
         ASSERT_FALSE(window.isNull());
         EXPECT_EQ(window->fired, 0);
-        if (c.goesBack) {
+        if (c.stoppedWhileAsked) {
+            // Not wanted any more: going back does not run it again.
+            EXPECT_FALSE(window->timer->isActive());
+            open.timer->start();
+            EXPECT_TRUE(WaitFor([&] { return open.fired == 2; }));
+            EXPECT_EQ(window->fired, 0);
+        } else if (c.goesBack) {
             EXPECT_FALSE(window->IsClosing());
             EXPECT_TRUE(WaitFor([&] { return window->fired == 1; }));
         } else {
