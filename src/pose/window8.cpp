@@ -97,6 +97,8 @@ void Window8::CreateControls() {
 
     Timer1 = MakeTimer("Timer1", 10);
     connect(Timer1, &QTimer::timeout, this, &Window8::Timer1_Action);
+    ReadBackTimer = MakeTimer("ReadBackTimer", 0);
+    connect(ReadBackTimer, &QTimer::timeout, this, &Window8::ReadBackTimer_Action);
 
     ReadAnglePB = platform::MakeButton(window, "ReadAnglePB", {292, 17, 80, 20}, "Read Pose");
     connect(ReadAnglePB, &QPushButton::clicked, this, &Window8::ReadAnglePB_Action);
@@ -149,7 +151,9 @@ void Window8::ServoCB_Open(int index) {
 void Window8::ServoSL_ValueChanged(int index) {
     ServoLV[index]->setText(platform::Str(ServoSL[index]->value() - kSliderCentre));
     // Arming again does not restart the 10 ms: a row dragged without pause still moves every 10 ms.
-    if (ServoCB[index]->isChecked() && AutoApply->isChecked() && !Timer1->isActive()) Timer1->start();
+    if (ServoCB[index]->isChecked() && AutoApply->isChecked() && !mSettingReadAngle && !Timer1->isActive()) {
+        Timer1->start();
+    }
 }
 
 void Window8::StepServo(int index, int direction) {
@@ -204,15 +208,31 @@ void Window8::DoRequestAngle() {
 
 void Window8::DoReadAngle(qint32 id, qint32 angle) {
     if (id >= 1 && id <= kRows && angle >= -kSliderCentre && angle <= kSliderCentre) SetServoValue(id, angle);
-    // A reply may reach this panel while its close runs a dialog of the motion editor: a closing panel
-    // asks no further servo. The rest of the queue waits as for a servo that does not answer.
-    if (IsClosing()) return;
-    const std::optional<qint32> next = Window3::ImplicitInstance()->ReadBackHead();
+    // A reply may reach this panel while its close asks about the motion editor's unsaved text: the next
+    // servo is then asked through a timer, which the question holds back. Going back lets it ask; a close
+    // that goes through leaves the rest of the queue waiting, as for a servo that does not answer.
+    if (TimersHeld()) {
+        ReadBackTimer->start();
+        return;
+    }
+    RequestNextAngle();
+}
+
+void Window8::ReadBackTimer_Action() { RequestNextAngle(); }
+
+void Window8::RequestNextAngle() {
+    // The queue lives in the Return window: with it closed there is nothing left to ask.
+    Window3* returns = context().Windows().Existing<Window3>();
+    const std::optional<qint32> next = returns ? returns->ReadBackHead() : std::nullopt;
     if (!next) return;
     Window2::ImplicitInstance()->RequestReadBack(*next);
 }
 
-void Window8::SetServoValue(qint32 id, qint32 angle) { ServoSL[id - 1]->setValue(angle + kSliderCentre); }
+void Window8::SetServoValue(qint32 id, qint32 angle) {
+    mSettingReadAngle = true;
+    ServoSL[id - 1]->setValue(angle + kSliderCentre);
+    mSettingReadAngle = false;
+}
 
 pose::PoseRows Window8::Rows() const {
     pose::PoseRows rows;

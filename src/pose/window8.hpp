@@ -45,6 +45,8 @@ public:
     std::array<QPushButton*, 2> TorquePB{};
     QFrame* Line1 = nullptr;
     QTimer* Timer1 = nullptr;
+    // Asks the next queued servo of a read-back whose reply came while the panel's timers were held.
+    QTimer* ReadBackTimer = nullptr;
     QPushButton* ReadAnglePB = nullptr;
     QPushButton* SetMovePB = nullptr;
 
@@ -57,6 +59,7 @@ public:
     void ApplyPB_Action();
     void TorquePB_Action(int index);
     void Timer1_Action();
+    void ReadBackTimer_Action();
     void ReadAnglePB_Action();
     void SetMovePB_Action();
 
@@ -71,8 +74,10 @@ public:
     // Fills the Return window's read-back queue with the ticked rows and asks the first servo.
     void DoRequestAngle();
     // One read-back step: puts the angle on the row of that servo when both are in range, then asks the
-    // next queued servo, unless this panel is closing. (0, 0) starts the chain.
+    // next queued servo; while a close asks about unsaved text, only once the user has gone back. (0, 0)
+    // starts the chain.
     void DoReadAngle(qint32 id, qint32 angle);
+    // Puts a read angle on the row; it arms no automatic apply, which would move the servos being read.
     void SetServoValue(qint32 id, qint32 angle);
 
     // The rows' ticks and slider values, row 0 first.
@@ -101,4 +106,9 @@ private:
     void Event_Open();
     // The slider's value changed by an arrow: one, or ten with Option (Alt) or Shift held.
     void StepServo(int index, int direction);
+    // Asks the servo at the head of the read-back queue, if any.
+    void RequestNextAngle();
+
+    // Set while a read-back reply sets a slider.
+    bool mSettingReadAngle = false;
 };

@@ -1,7 +1,7 @@
 // The pose panel end to end over the virtual servo bus: "Apply" moves the servos, and the position
 // read-back chain, in which each flag-9 reply takes one servo off the Return window's queue, sets its row
-// and asks the next queued servo, until the queue is empty; a panel whose close is under way sends
-// nothing.
+// and asks the next queued servo, until the queue is empty; a panel whose close asks about unsaved text
+// asks no servo until the user goes back.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include "motion/window9.hpp"
 #include "pose/window8.hpp"
 #include "support/bus_test.hpp"
-#include "support/temp_folder.hpp"
 #include "viewer/memory_map.hpp"
 #include "viewer/window3.hpp"
 
@@ -243,25 +242,42 @@ TEST_F(ReadBackTest, APanelClosedMidChainComesBackWithTheNextAnswer) {
 }
 
 // "Read Pose" pressed again while a reply of the first run is on its way, as on a slow line: the late
-// reply answers nothing the new run asks for but its own servo, and every ticked row ends at its servo's
-// position.
+// reply, in a scan of its own, answers nothing the new run asks for but its own servo, and every ticked
+// row ends at its servo's position. Every servo answers each request once; the rows are reset before each
+// press, so that only the second run can set them.
 TEST_F(ReadBackTest, ReadPosePressedAgainMidChainEndsWithEveryRowRight) {
-    bus->DelayReplies(100);
     Window8* pose = Window8::ImplicitInstance();
     for (int row : {0, 1, 2}) pose->ServoCB[row]->setChecked(true);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "pressed while the first servo's reply is on its way"
-                                : "pressed while the second servo's reply is on its way");
-        for (quint8 id : {1, 2, 3}) setPosition(id, static_cast<qint16>(100 * id + 10 * round + 10));
+    auto resetRows = [&] {
         for (QSlider* slider : pose->ServoSL) slider->setValue(150);
+    };
+    for (int onItsWay : {1, 2}) {
+        SCOPED_TRACE(onItsWay == 1 ? "pressed while the first servo's reply is on its way"
+                                   : "pressed while the second servo's reply is on its way");
+        for (quint8 id : {1, 2, 3}) setPosition(id, static_cast<qint16>(100 * id + 10 * onItsWay));
         bus->ClearLog();
+        bus->HoldReplies(true);
+        resetRows();
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
-        ASSERT_TRUE(bus->WaitForPackets(round + 1));
+        ASSERT_TRUE(bus->WaitForPackets(1));
+        for (int answered = 1; answered < onItsWay; ++answered) {
+            ASSERT_TRUE(bus->ReleaseHeldReply());
+            ASSERT_TRUE(bus->WaitForPackets(answered + 1));
+        }
+
+        resetRows();
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+        ASSERT_TRUE(bus->WaitForPackets(onItsWay + 1));
+        // The late reply first, then each servo's answer to each request in turn, every one in a scan of
+        // its own.
+        while (!queue().isEmpty() || controller->mRequest != 0) {
+            ASSERT_TRUE(WaitFor([&] { return bus->ReleaseHeldReply(); }));
+            ASSERT_TRUE(drainLine());
+        }
+        bus->HoldReplies(false);
         ASSERT_TRUE(drainLine());
         QList<int> expected(Window8::kRows, 150);
-        for (int row : {0, 1, 2}) expected[row] = 150 + 10 * (row + 1) + round + 1;
+        for (int row : {0, 1, 2}) expected[row] = 150 + 10 * (row + 1) + onItsWay;
         EXPECT_EQ(sliders(pose), expected);
     }
 }
@@ -295,36 +311,102 @@ TEST_F(ReadBackTest, AFreeRequestDuringAStalledChainLeavesTheChainAlone) {
     EXPECT_EQ(pose->ServoSL[4]->value(), 130);
 }
 
-// The motion editor's save dialog runs an event loop inside the pose panel's close: the read-back reply
-// that arrives meanwhile sets a ticked row with "Auto" ticked, which arms the automatic apply.
-TEST_F(ReadBackTest, APanelWhoseCloseWaitsOnTheEditorsSaveDialogSendsNothing) {
-    testsupport::TempFolder folder;
+// The pose panel closed while its read-back runs, with unsaved text in the motion editor: the question
+// about it runs an event loop inside the close, and the reply that arrives meanwhile sets its row but asks
+// no further servo while the question is up. Going back lets the read-back go on to its end; a close that
+// goes through leaves the rest of the queue waiting, as for a servo that does not answer.
+TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBack) {
+    const struct {
+        const char* what;
+        platform::SaveChoice choice;
+    } cases[] = {
+        {"gone back", platform::SaveChoice::Cancel},
+        {"closed, the text discarded", platform::SaveChoice::Discard},
+    };
     setPosition(3, 300);
     setPosition(7, 600);
     setPosition(20, -300);
-    bus->DelayReplies(20);
-    QPointer<Window8> pose = Window8::ImplicitInstance();
-    for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool goesBack = c.choice == platform::SaveChoice::Cancel;
+        QPointer<Window8> pose = Window8::ImplicitInstance();
+        for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
+        for (QSlider* slider : pose->ServoSL) slider->setValue(150);
+        pose->AutoApply->setChecked(true);
+        Window9::ImplicitInstance()->mEF->setPlainText("TorqueON(x)");
+        bus->ClearLog();
+        bus->HoldReplies(true);
+
+        bool replyTaken = false;
+        QList<QByteArray> sentWhileAsked;
+        dialogs->saveChoices = {c.choice};
+        dialogs->whileShown = [&] {
+            ASSERT_TRUE(pose && pose->IsClosing());
+            ASSERT_TRUE(bus->ReleaseHeldReply());
+            // The row is set, and the request for the next servo has come due and is held.
+            replyTaken =
+                WaitFor([&] { return pose->ServoSL[2]->value() == 180 && !pose->ReadBackTimer->isActive(); });
+            sentWhileAsked = packetsUpToProbe();
+            bus->ClearLog();
+        };
+        QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
+        ASSERT_TRUE(bus->WaitForPackets(1));
+        pose->close();
+        dialogs->whileShown = nullptr;
+        bus->HoldReplies(false);
+
+        EXPECT_EQ(dialogs->asked.size(), 1);
+        dialogs->asked.clear();
+        EXPECT_TRUE(replyTaken);
+        EXPECT_EQ(sentWhileAsked, QList<QByteArray>({request(3)})) << "asked on while the question was up";
+        if (goesBack) {
+            ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
+            ASSERT_TRUE(drainLine());
+            EXPECT_EQ(bus->Packets(), QList<QByteArray>({request(7), request(20)}));
+            QList<int> expected(Window8::kRows, 150);
+            expected[2] = 180;
+            expected[6] = 210;
+            expected[19] = 120;
+            EXPECT_EQ(sliders(pose), expected);
+            EXPECT_FALSE(pose->Timer1->isActive()) << "a read angle armed the automatic apply";
+            EXPECT_EQ(app->Windows().Find(Window8::kClassName), pose);
+            Window9::ImplicitInstance()->mEF->clear();
+            pose->close();
+            ASSERT_TRUE(WaitFor([&] { return pose.isNull(); }));
+        } else {
+            EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
+            EXPECT_EQ(app->Windows().Find(Window9::kClassName), nullptr);
+            EXPECT_EQ(packetsUpToProbe(), QList<QByteArray>()) << "a request went out after the close";
+            EXPECT_EQ(queue(), QList<qint32>({7, 20}));
+        }
+    }
+}
+
+// With "Auto" ticked, the angles the read-back puts on ticked rows arm no automatic apply: "Read Pose"
+// moves no servo, neither one read already nor one still to be read. The user's own change still arms it.
+TEST_F(ReadBackTest, ReadPoseWithAutoApplyMovesNoServo) {
+    Window8* pose = Window8::ImplicitInstance();
+    QList<QByteArray> requests;
+    QList<int> expected;
+    QList<qint16> goals;
+    for (quint8 id = 1; id <= Window8::kRows; ++id) {
+        setPosition(id, static_cast<qint16>(50 * id - 600));
+        pose->ServoCB[id - 1]->setChecked(true);
+        requests.append(request(id));
+        expected.append(150 + 5 * id - 60);
+        goals.append(bus->Servo(id)->word(0x1E));
+    }
     pose->AutoApply->setChecked(true);
-    Window9::ImplicitInstance()->mEF->setPlainText("TorqueON(x)");
-    dialogs->fileAnswers.push_back(folder.Path("pose.txt"));
+    bus->ClearLog();
 
-    bool replyTaken = false;
-    dialogs->whileShown = [&] {
-        ASSERT_TRUE(pose && pose->IsClosing());
-        // The reply to the first request has set its row, and the automatic apply has come due.
-        replyTaken = WaitFor([&] { return pose->ServoSL[2]->value() == 180 && !pose->Timer1->isActive(); });
-    };
-    QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
-    pose->close();
+    ASSERT_TRUE(readPose(pose));
+    EXPECT_EQ(sliders(pose), expected);
+    EXPECT_FALSE(pose->Timer1->isActive());
+    EXPECT_EQ(packetsUpToProbe(), requests) << "a move went out during the read-back";
+    for (quint8 id = 1; id <= Window8::kRows; ++id) EXPECT_EQ(bus->Servo(id)->word(0x1E), goals[id - 1]);
 
-    EXPECT_EQ(dialogs->asked.size(), 1);
-    EXPECT_TRUE(replyTaken);
-    EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
-    EXPECT_EQ(app->Windows().Find(Window9::kClassName), nullptr);
-    EXPECT_EQ(packetsUpToProbe(), QList<QByteArray>({request(3)}))
-        << "a move, or the request for servo 7, went out after the close began";
-    EXPECT_EQ(queue(), QList<qint32>({7, 20}));
+    pose->ServoSL[0]->setValue(100);
+    EXPECT_TRUE(pose->Timer1->isActive());
 }
 
 TEST_F(ReadBackTest, ReadPoseWithNoRowTickedSendsNothingAndOpensTheReturnWindow) {

@@ -307,6 +307,19 @@ void VirtualServoBus::floodStep() {
 
 void VirtualServoBus::SetSilent(bool silent) { mSilent = silent; }
 
+void VirtualServoBus::HoldReplies(bool held) {
+    mHoldReplies = held;
+    if (held) return;
+    while (ReleaseHeldReply()) {
+    }
+}
+
+bool VirtualServoBus::ReleaseHeldReply() {
+    if (mHeldReplies.isEmpty()) return false;
+    mHeldReplies.takeFirst()();
+    return true;
+}
+
 void VirtualServoBus::SetStalled(bool stalled) {
     mStalled = stalled;
     if (!mReadNotifier) return;
@@ -475,7 +488,9 @@ void VirtualServoBus::answer(const VirtualServo& servo, int address, int length)
             QTimer::singleShot(splitDelay, Qt::PreciseTimer, this, [this, second] { Send(second); });
         }
     };
-    if (mDelayMs > 0) {
+    if (mHoldReplies) {
+        mHeldReplies.append(send);
+    } else if (mDelayMs > 0) {
         QTimer::singleShot(mDelayMs, Qt::PreciseTimer, this, send);
     } else {
         send();

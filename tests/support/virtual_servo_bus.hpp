@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -125,6 +126,11 @@ public:
     // Noise bytes sent since the bus was created.
     qint64 NoiseSent() const { return mNoiseSent; }
     void SetSilent(bool silent);  // no replies at all; writes are still applied
+    // Replies on their way: while held, each reply waits in turn, until released one at a time, or all
+    // at once when the hold is lifted. A test decides so exactly which replies share a scan.
+    void HoldReplies(bool held);
+    // Sends the reply that has waited longest; false when none waits.
+    bool ReleaseHeldReply();
     // Stops draining the line: what the program writes piles up until the pty is full, as with a stalled
     // device. Undone with false, which reads everything that waited.
     void SetStalled(bool stalled);
@@ -165,6 +171,8 @@ private:
     QByteArray mNoise;
     bool mZeroCountNext = false;
     bool mSilent = false;
+    bool mHoldReplies = false;
+    QList<std::function<void()>> mHeldReplies;
 
     QTimer* mFloodTimer = nullptr;
     QRandomGenerator mFloodRandom;
