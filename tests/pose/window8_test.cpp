@@ -279,9 +279,10 @@ protected:
     }
 
     // The log up to and with the Packet Controller's probe, torque off for servo 1, sent once the panel's
-    // 10 ms timer would have fired twice: whatever the panel sent or armed before shows ahead of the probe.
-    Wire wireUpToProbe() {
-        testsupport::ProcessEventsFor(20);
+    // automatic apply, if armed, has come due: whatever the panel sent or armed before shows ahead of the
+    // probe.
+    Wire wireUpToProbe(const Window8* w) {
+        EXPECT_TRUE(WaitFor([&] { return !w->Timer1->isActive(); }));
         Wire wire = SpacedHex(packetsUpToProbe());
         wire.push_back(kProbe);
         return wire;
@@ -328,7 +329,7 @@ TEST_F(PosePanelBusTest, ButtonsSendOneLongPacketForTheTickedRows) {
         w->mvtEF->setText(QString::fromLatin1(c.time));
         QTest::mouseClick(c.button(w), Qt::LeftButton);
         ASSERT_TRUE(bus->WaitForPackets(1));
-        EXPECT_EQ(wireUpToProbe(), Wire({c.wire, kProbe}));
+        EXPECT_EQ(wireUpToProbe(w), Wire({c.wire, kProbe}));
     }
 }
 
@@ -366,7 +367,7 @@ TEST_F(PosePanelBusTest, WithNoRowTickedNoButtonSendsAnything) {
     for (QPushButton* button : {w->ApplyPB, w->TorquePB[1], w->TorquePB[0]}) {
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_EQ(wireUpToProbe(), Wire({kProbe}));
+    EXPECT_EQ(wireUpToProbe(w), Wire({kProbe}));
 }
 
 TEST_F(PosePanelBusTest, AutoApplySendsOneMoveOfEveryTickedRowAfterTheLastChanges) {
@@ -447,7 +448,7 @@ TEST_F(PosePanelBusTest, AutoApplySendsOneMoveOfEveryTickedRowAfterTheLastChange
         EXPECT_EQ(w->Timer1->isActive(), c.armed);
         Wire wire = c.wire;
         wire.push_back(kProbe);
-        EXPECT_EQ(wireUpToProbe(), wire);
+        EXPECT_EQ(wireUpToProbe(w), wire);
         EXPECT_FALSE(w->Timer1->isActive());
     }
 }
@@ -477,7 +478,7 @@ TEST_F(PosePanelBusTest, APendingMoveDiesWithThePanel) {
         DeletionHold hold(w);
         c.close(w);
         EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
-        EXPECT_EQ(wireUpToProbe(), Wire({kProbe}));
+        EXPECT_EQ(wireUpToProbe(w), Wire({kProbe}));
     }
 }
 
