@@ -1,14 +1,20 @@
 // How long the motion editor takes to show a script of many short lines, which is what bounds the line
 // count of the files it opens (motion::kMaxScriptLines). Each text is put into the real editor window's
 // script area and painted; the time until then is what the user waits before the window answers. Then a
-// file at the bound is opened through "Open" as the user would, and left again.
+// file at the bound is opened through "Open" as the user would, and left again; "Start" is pressed on
+// scripts at the bound, with and without anything to normalise, and text is pasted into one.
 // Run by hand: build/test/bench/editor_bench [rounds]
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +100,80 @@ int main(int argc, char** argv) {
         w->filenamelv->text() == "bound.txt") {
         std::fprintf(stderr, "the file at the bound was not opened\n");
         return 1;
+    }
+
+    // "Start" on a script at the bound, each round on the text shown afresh: the text compared with its
+    // normalised form, the stretch that differs rewritten, the script parsed and the window painted.
+    const QString move = line.trimmed();
+    const QString moveSpaced =
+        QStringLiteral("Move(10,\u00A0x,-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,300)");
+    const QString separator(QChar::LineSeparator);
+    const qsizetype half = motion::kMaxScriptLines / 2;
+    const QString spacedLines = (moveSpaced + u'\n').repeated(motion::kMaxScriptLines - 1) + moveSpaced;
+    // The caret at the first character that changes takes the other way of rewriting (WriteBackScript).
+    const int firstSpace = static_cast<int>(moveSpaced.indexOf(QChar::Nbsp));
+    const struct {
+        const char* name;
+        QString text;
+        int caret;
+    } starts[] = {
+        {"nothing to normalise", (move + u'\n').repeated(motion::kMaxScriptLines - 1) + move, 0},
+        {"one line separator (Shift+Return)",
+         (move + u'\n').repeated(half - 1) + move + separator + (move + u'\n').repeated(half - 1) + move, 0},
+        {"a no-break space in every line", spacedLines, 0},
+        {"the same, the caret at the first", spacedLines, firstSpace},
+        {"every other break a line separator",
+         (move + separator + move + u'\n').repeated(half - 1) + move + separator + move, 0},
+    };
+    std::printf("\n\"Start\" on a script of %lld lines (best of %d):\n",
+                static_cast<long long>(motion::kMaxScriptLines), rounds);
+    for (const auto& start : starts) {
+        const double ms = bestMs(
+            rounds, w,
+            [w, &start] {
+                w->Timer1->stop();
+                w->mEF->setPlainText(start.text);
+                QTextCursor caret = w->mEF->textCursor();
+                caret.setPosition(start.caret);
+                w->mEF->setTextCursor(caret);
+            },
+            [w] { w->StartPB->click(); });
+        if (w->mQueue.size() != motion::kMaxScriptLines ||
+            w->mEF->document()->blockCount() != motion::kMaxScriptLines) {
+            std::fprintf(stderr, "%s: Start did not queue and show every line\n", start.name);
+            return 1;
+        }
+        std::printf("%36s %8.0f ms\n", start.name, ms);
+        std::fflush(stdout);
+    }
+    w->Timer1->stop();
+
+    // Pastes into a script at the bound: the check of the script that would result.
+    const QString atBound = starts[0].text;
+    const struct {
+        const char* name;
+        QString pasted;
+        bool refused;
+    } pastes[] = {
+        {"one line, into the last", "TorqueON(x)", false},
+        {"8 MB of line feeds, refused", QString(8 * 1024 * 1024, u'\n'), true},
+    };
+    std::printf("\nPasted into a script at the bound (best of %d):\n", rounds);
+    for (const auto& paste : pastes) {
+        QApplication::clipboard()->setText(paste.pasted);
+        const double ms = bestMs(
+            rounds, w,
+            [w, answers, &atBound] {
+                answers->messages.clear();
+                w->mEF->setPlainText(atBound);
+                w->mEF->moveCursor(QTextCursor::End);
+            },
+            [w] { w->mEF->paste(); });
+        if (answers->messages.isEmpty() != !paste.refused) {
+            std::fprintf(stderr, "%s: the paste was %s\n", paste.name, paste.refused ? "taken" : "refused");
+            return 1;
+        }
+        std::printf("%36s %8.0f ms\n", paste.name, ms);
     }
     return 0;
 }

@@ -3,6 +3,9 @@
 // The documents' dialogs and failure messages through the application's dialogs, with the window as
 // their parent.
 
+#include <functional>
+#include <utility>
+
 #include "motion/script_documents.hpp"
 #include "platform/dialogs.hpp"
 
@@ -10,7 +13,8 @@ namespace motion {
 
 class DialogDocumentIo : public DocumentIo {
 public:
-    DialogDocumentIo(platform::Dialogs& dialogs, QWidget* parent) : mDialogs(dialogs), mParent(parent) {}
+    DialogDocumentIo(platform::Dialogs& dialogs, QWidget* parent, std::function<void()> named = {})
+        : mDialogs(dialogs), mParent(parent), mNamed(std::move(named)) {}
 
     std::optional<QString> ChooseFileToOpen() override { return mDialogs.OpenFileDialog(mParent); }
     std::optional<QString> ChooseFileToSave(const QString& defaultName) override {
@@ -22,10 +26,14 @@ public:
             mParent,
             QStringLiteral("Do you want to save the changes to “%1” before it is closed?").arg(name));
     }
+    void Named() override {
+        if (mNamed) mNamed();
+    }
 
 private:
     platform::Dialogs& mDialogs;
     QWidget* mParent;
+    std::function<void()> mNamed;
 };
 
 }  // namespace motion

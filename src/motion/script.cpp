@@ -24,8 +24,30 @@ qsizetype indexOfAny(QStringView text, char16_t a, char16_t b) {
 }  // namespace
 
 QString NormalizeLineEndings(const QString& text) {
-    const QString lf(1, QChar(kLineEnding));
-    return platform::ReplaceAll(platform::ReplaceAll(text, u"\r\n", lf), u"\r", lf);
+    QString normal(text.size(), Qt::Uninitialized);
+    QChar* out = normal.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        *out++ = IsLineBreak(c) ? QChar(kLineEnding) : c;
+    }
+    normal.truncate(out - normal.constData());
+    return normal;
+}
+
+LineBreak LineBreakAt(QChar c) {
+    switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\u2029':  // paragraph separator
+        case u'\uFDD0':  // beginning and end of a frame
+        case u'\uFDD1':
+            return LineBreak::NewBlock;
+        case u'\u2028':  // line separator
+            return LineBreak::InBlock;
+        default:
+            return LineBreak::None;
+    }
 }
 
 ScriptLine CutLine(QStringView line) {

@@ -15,10 +15,17 @@
 
 namespace motion {
 
-// Scripts are split into lines at a line feed; carriage return plus line feed and a lone carriage return
-// are turned into it first.
+// Scripts are split into lines at a line feed; every other line break the editor knows is turned into it
+// first, a carriage return followed by a line feed into one.
 inline constexpr char16_t kLineEnding = u'\n';
 QString NormalizeLineEndings(const QString& text);
+
+// The characters at which the editor breaks a line, each given back as a line feed: line feed, carriage
+// return, the paragraph separator and the two frame marks start a new block, which the editor lays out on
+// its own; the line separator breaks the line inside its block.
+enum class LineBreak { None, InBlock, NewBlock };
+LineBreak LineBreakAt(QChar c);
+inline bool IsLineBreak(QChar c) { return LineBreakAt(c) != LineBreak::None; }
 
 // The fields a command reads: 1 to 24 for the servo IDs, 25 for the move time of a Move line.
 inline constexpr int kLineFields = controller::kLongServos + 1;

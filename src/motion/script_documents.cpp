@@ -1,5 +1,6 @@
 #include "motion/script_documents.hpp"
 
+#include "motion/script.hpp"
 #include "platform/text.hpp"
 
 namespace motion {
@@ -19,12 +20,7 @@ QString UntitledName(int number) {
 }
 
 QString AsEditorShows(const QString& text) {
-    using platform::ReplaceAll;
-    QString shown = ReplaceAll(text, u"\r\n", u"\n");
-    for (const char16_t separator : {u'\r', u'\u2028', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
-        shown = ReplaceAll(shown, QStringView(&separator, 1), u"\n");
-    }
-    return ReplaceAll(shown, u"\u00A0", u" ");
+    return platform::ReplaceAll(NormalizeLineEndings(text), u"\u00A0", u" ");
 }
 
 std::optional<QString> ScriptDocuments::TargetFile() const {
@@ -87,7 +83,9 @@ bool ScriptDocuments::CloseData(const QString& editorText, DocumentIo& io) {
         if (!doc.writePending && (doc.file || text.isEmpty())) continue;
         switch (io.AskToSaveChanges(doc.name)) {
             case platform::SaveChoice::Save:
-                closing = SaveRow(row, text, io);
+                // A document with a file is asked about only when its write has just failed, and been
+                // reported: its file would only fail again, so the user chooses another.
+                closing = SaveRow(row, text, io, true);
                 break;
             case platform::SaveChoice::Discard:
                 break;
@@ -108,10 +106,10 @@ void ScriptDocuments::Leave(int row, const QString& editorText, DocumentIo& io) 
     if (modified || doc.writePending) WriteBack(row, io);
 }
 
-bool ScriptDocuments::SaveRow(int row, const QString& text, DocumentIo& io) {
+bool ScriptDocuments::SaveRow(int row, const QString& text, DocumentIo& io, bool chooseFile) {
     // On failure the stored text stays as it was: an edit still in the editor differs from it, so leaving
     // the row writes again.
-    if (WriteTo(row, text, io) != Written::Done) return false;
+    if (WriteTo(row, text, io, chooseFile) != Written::Done) return false;
     mRows[row].text = text;
     mRows[row].writePending = false;
     return true;
@@ -124,9 +122,12 @@ void ScriptDocuments::WriteBack(int row, DocumentIo& io) {
 }
 
 // The row is looked up again after the dialog: a modal dialog runs a nested event loop.
-ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, DocumentIo& io) {
-    const std::optional<QString> path =
-        mRows[row].file ? mRows[row].file : io.ChooseFileToSave(mRows[row].name);
+ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, DocumentIo& io,
+                                                  bool chooseFile) {
+    // A document with a file offers its path: the dialog opens in that file's folder.
+    const std::optional<QString> path = mRows[row].file && !chooseFile
+                                            ? mRows[row].file
+                                            : io.ChooseFileToSave(mRows[row].file.value_or(mRows[row].name));
     if (!path) return Written::Declined;
     if (const std::optional<QString> error = io.Write(*path, text, mRows[row].byteOrderMark)) {
         io.Report(*error);
@@ -134,6 +135,7 @@ ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, 
     }
     mRows[row].file = path;
     mRows[row].name = ScriptFileName(*path);
+    io.Named();
     return Written::Done;
 }
 

@@ -16,8 +16,8 @@ namespace motion {
 // "名称未設定" followed by the number and ".txt".
 QString UntitledName(int number);
 
-// The text as the editor gives it back after showing it: it turns CR LF, CR and the paragraph, line and
-// frame separators into LF, and a no-break space into a space. A stored text that the editor shows
+// The text as the editor gives it back after showing it: it turns every line break (motion::LineBreakAt)
+// into LF, CR LF into one, and a no-break space into a space. A stored text that the editor shows
 // unchanged is compared in this form, so that merely viewing a document never counts as an edit.
 QString AsEditorShows(const QString& text);
 
@@ -33,6 +33,9 @@ public:
     virtual void Report(const QString& message) = 0;
     // Asks what becomes of the named document's unsaved text as the window closes.
     virtual platform::SaveChoice AskToSaveChanges(const QString& name) = 0;
+    // A document has been written to a file and now bears its name: shown at once, while a later
+    // question may still be up and may yet be answered with "Cancel".
+    virtual void Named() {}
     virtual ScriptRead Read(const QString& path) { return ReadScriptFile(path); }
     virtual std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) {
         return WriteScriptFile(path, text, byteOrderMark);
@@ -85,20 +88,22 @@ public:
     // The window is asked to close, the editor holding `editorText`. Documents with a file are written as
     // leaving them writes them (the current one if edited, any whose last write failed). Then each
     // document whose text is on no disk (untitled with text, or its write failed again) is offered:
-    // saved (through the save dialog when it has no file), discarded, or the close given up. False when
-    // the user goes back, or a save he chose did not happen: the documents then stay as they are, the
-    // current one current, only those saved on the way having their files. Once it has returned true the
-    // window is closing: a second call asks nothing.
+    // saved through the save dialog (a file whose write has just failed, and been reported once, would
+    // only fail again), discarded, or the close given up. False when the user goes back, or a save he
+    // chose did not happen: the documents then stay as they are, the current one current, only those saved
+    // on the way having their files. Once it has returned true the window is closing: a second call asks
+    // nothing.
     bool CloseData(const QString& editorText, DocumentIo& io);
 
 private:
     void Leave(int row, const QString& editorText, DocumentIo& io);
     void WriteBack(int row, DocumentIo& io);
     // Writes `text` as the row's saved text; true when written.
-    bool SaveRow(int row, const QString& text, DocumentIo& io);
+    bool SaveRow(int row, const QString& text, DocumentIo& io, bool chooseFile = false);
     enum class Written { Declined, Failed, Done };
-    // Writes `text` to the row's file, or to the file chosen in the save dialog; a failure is reported.
-    Written WriteTo(int row, const QString& text, DocumentIo& io);
+    // Writes `text` to the row's file, or to the file chosen in the save dialog where it has none or
+    // `chooseFile` asks for another; a failure is reported.
+    Written WriteTo(int row, const QString& text, DocumentIo& io, bool chooseFile = false);
 
     QList<ScriptDocument> mRows;
     int mTargetNum = -1;

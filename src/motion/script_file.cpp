@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <csignal>
+
+#include "motion/script.hpp"
 
 namespace motion {
 
@@ -24,27 +27,23 @@ ScriptRead Refused(const QString& path, const QString& reason) {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-struct Lines {
-    qsizetype count = 1;
-    // Between carriage returns and line feeds: a run joined by separators is laid out as one piece.
-    qsizetype longest = 0;
-};
+// Unbuffered: a text that fits the device's buffer would otherwise reach the disk only inside commit(),
+// which does not notice that this last write failed and puts the cut-off file in place of the old one.
+constexpr QIODevice::OpenMode kWriteMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
 
-Lines CountLines(const QString& text) {
-    Lines lines;
-    qsizetype length = 0;
-    QChar previous;
-    for (const QChar c : text) {
-        const bool newLine = c == u'\n' || c == u'\r';
-        if ((newLine && !(c == u'\n' && previous == u'\r')) || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            ++lines.count;
+// nullopt when every byte is written, otherwise the reason. Qt takes a write that the system cuts short (a
+// full disk, the file size limit) for a success of fewer bytes and keeps no reason: the rest is written
+// again, and that write fails with the system's own.
+std::optional<QString> WriteAll(QFileDevice& file, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            return file.error() != QFileDevice::NoError ? file.errorString()
+                                                        : QStringLiteral("the file was not written whole");
         }
-        length = newLine ? 0 : length + 1;
-        lines.longest = std::max(lines.longest, length);
-        previous = c;
+        done += written;
     }
-    return lines;
+    return std::nullopt;
 }
 
 // The file's old bytes, to put back should a write in place fail; nullopt when there is no file to keep.
@@ -57,14 +56,83 @@ std::optional<QByteArray> OldBytes(const QString& path) {
 }
 
 // A write in place that failed has cut the file short: its old bytes go back. A file left unchanged, as a
-// replacement through a temporary file leaves it, is not touched.
-void PutBack(const QString& path, const std::optional<QByteArray>& old) {
-    if (!old || OldBytes(path) == old) return;
+// replacement through a temporary file leaves it, is not touched. False when the file may now hold less
+// than it did: its bytes could not be kept, or did not all go back.
+[[nodiscard]] bool PutBack(const QString& path, const std::optional<QByteArray>& old) {
+    if (!old) return !QFileInfo::exists(path);
+    if (OldBytes(path) == old) return true;
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(*old);
+    return file.open(kWriteMode | QIODevice::ExistingOnly) && !WriteAll(file, *old);
+}
+
+// The failure of a write in place, after its put-back.
+QString InPlaceError(const QString& path, const QString& reason, const std::optional<QByteArray>& old) {
+    if (PutBack(path, old)) return SaveError(path, reason);
+    return SaveError(path, reason) +
+           QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
+}
+
+// Writes over the file's own bytes, for a file that cannot be replaced whole.
+std::optional<QString> WriteInPlace(const QString& path, const QByteArray& bytes) {
+    const std::optional<QByteArray> old = OldBytes(path);
+    QFile file(path);
+    // Opened without creating: a sticky folder refuses even root a create-open of a file that another user
+    // owns there (fs.protected_regular), though it lets the file itself be written.
+    if (!file.open(kWriteMode | QIODevice::ExistingOnly)) return SaveError(path, file.errorString());
+    const std::optional<QString> reason = WriteAll(file, bytes);
+    file.close();
+    if (reason) return InPlaceError(path, *reason, old);
+    return std::nullopt;
 }
 
 }  // namespace
+
+LineCount CountLines(QStringView text) {
+    LineCount count;
+    qsizetype length = 0;  // of the block so far
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        switch (LineBreakAt(c)) {
+            case LineBreak::None:
+                ++length;
+                break;
+            case LineBreak::InBlock:
+                ++count.lines;
+                ++length;
+                break;
+            case LineBreak::NewBlock:
+                ++count.lines;
+                if (count.blocks == 1) count.first = length;
+                ++count.blocks;
+                count.longest = std::max(count.longest, length);
+                length = 0;
+                break;
+        }
+    }
+    if (count.blocks == 1) count.first = length;
+    count.last = length;
+    count.longest = std::max(count.longest, length);
+    return count;
+}
+
+LineCount Joined(const LineCount& before, const LineCount& after) {
+    LineCount joined;
+    joined.lines = before.lines + after.lines - 1;
+    joined.blocks = before.blocks + after.blocks - 1;
+    joined.first = before.blocks == 1 ? before.first + after.first : before.first;
+    joined.last = after.blocks == 1 ? before.last + after.last : after.last;
+    joined.longest = std::max({before.longest, after.longest, before.last + after.first});
+    return joined;
+}
+
+std::optional<QString> BeyondBounds(const LineCount& count) {
+    if (count.longest > kMaxScriptLineLength)
+        return QStringLiteral("it has a line longer than %1 characters").arg(kMaxScriptLineLength);
+    if (count.lines > kMaxScriptLines)
+        return QStringLiteral("it has more than %1 lines").arg(kMaxScriptLines);
+    return std::nullopt;
+}
 
 QString ScriptFileName(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -97,45 +165,42 @@ ScriptRead ReadScriptFile(const QString& path) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return Refused(path, QStringLiteral("it is not UTF-8 text"));
-    const Lines lines = CountLines(text);
-    if (lines.longest > kMaxScriptLineLength) {
-        return Refused(path,
-                       QStringLiteral("it has a line longer than %1 characters").arg(kMaxScriptLineLength));
-    }
-    if (lines.count > kMaxScriptLines) {
-        return Refused(path, QStringLiteral("it has more than %1 lines").arg(kMaxScriptLines));
-    }
+    if (const std::optional<QString> reason = BeyondBounds(CountLines(text))) return Refused(path, *reason);
     return {true, std::move(text), bytes.startsWith(kByteOrderMark), {}};
 }
 
 std::optional<QString> WriteScriptFile(const QString& path, const QString& text, bool byteOrderMark) {
     if (QFileInfo(path).isDir())
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
+    const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
     QSaveFile file(path);
-    // Unbuffered: a text that fits the device's buffer would otherwise reach the disk only inside commit(),
-    // which does not notice that this last write failed and puts the cut-off file in place of the old one.
-    constexpr QIODevice::OpenMode kMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    // Set once the file may be written in place.
+    bool inPlace = false;
     std::optional<QByteArray> old;
-    if (!file.open(kMode)) {
+    if (!file.open(kWriteMode)) {
         // The folder may refuse the temporary file while the file itself can be written: then it is
         // written in place, which empties it first, so its bytes are kept to put back.
         old = OldBytes(path);
         file.setDirectWriteFallback(true);
-        if (!file.open(kMode)) return SaveError(path, file.errorString());
+        if (!file.open(kWriteMode)) return SaveError(path, file.errorString());
+        inPlace = true;
     }
-    const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    if (const std::optional<QString> reason = WriteAll(file, bytes)) {
         file.cancelWriting();
-        PutBack(path, old);
-        return SaveError(path, reason);
+        return inPlace ? InPlaceError(path, *reason, old) : SaveError(path, *reason);
     }
     if (!file.commit()) {
+        // A sticky folder such as /tmp lets only the owner of a file (or of the folder) replace it, though
+        // the file may be open to writes from everyone.
+        if (file.error() == QFileDevice::RenameError && !inPlace && QFileInfo(path).isFile()) {
+            return WriteInPlace(path, bytes);
+        }
         const QString reason = file.errorString();
-        PutBack(path, old);
-        return SaveError(path, reason);
+        return inPlace ? InPlaceError(path, reason, old) : SaveError(path, reason);
     }
     return std::nullopt;
 }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace motion

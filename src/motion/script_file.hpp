@@ -4,6 +4,7 @@
 // all. Failures come back as a message that names the file, ready to show the user.
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace motion {
@@ -19,6 +20,25 @@ inline constexpr qsizetype kMaxScriptLineLength = 10000;
 // 0.4 s, or 0.5 s with lines of 600 characters, on a desktop of today; a slower one stays within a second.
 inline constexpr qsizetype kMaxScriptLines = 100000;
 
+// A text's lines as the editor breaks them (motion::LineBreakAt). What it lays out as one piece is a block:
+// a line separator joins two lines in one, which is what `longest` measures.
+struct LineCount {
+    qsizetype lines = 1;
+    qsizetype blocks = 1;
+    qsizetype longest = 0;
+    // The lengths of the first and the last block, which a text joined before or after lengthens.
+    qsizetype first = 0;
+    qsizetype last = 0;
+    bool operator==(const LineCount&) const = default;
+};
+LineCount CountLines(QStringView text);
+// The count of two texts one after the other, each taken in by the editor on its own: a carriage return
+// that ends the first and a line feed that begins the second are two breaks.
+LineCount Joined(const LineCount& before, const LineCount& after);
+// Why the editor cannot take a text of that count, as "it has more than 100000 lines" (a file, a paste);
+// nullopt when it is within kMaxScriptLineLength and kMaxScriptLines.
+std::optional<QString> BeyondBounds(const LineCount& count);
+
 struct ScriptRead {
     bool ok = false;
     // The whole file, without the byte order mark that may lead it.
@@ -31,17 +51,23 @@ struct ScriptRead {
 
 // Reads a script file. Refused, with nothing read: a missing file, a folder or anything else that is not a
 // regular file, a file larger than kMaxScriptFileBytes, a file that is not valid UTF-8 (so that no byte of
-// it is replaced and later written back changed), one with a line (up to a CR or LF) longer than
-// kMaxScriptLineLength characters, and one of more than kMaxScriptLines lines (a line or paragraph
-// separator, which "Start" makes a line of its own, counted as a line break).
+// it is replaced and later written back changed), and one beyond the editor's bounds (BeyondBounds).
 ScriptRead ReadScriptFile(const QString& path);
 
 // Replaces the file with the text in UTF-8, led by a byte order mark when asked. nullopt when written;
-// otherwise "Could not save “name”: reason." and the file, if there was one, is left as it was. Where the
-// folder refuses the temporary file that a whole replacement needs, the file is written in place, and
-// its old bytes are put back should that write fail.
+// otherwise "Could not save “name”: reason." with the system's reason ("File too large", "No space left on
+// device"), and the file, if there was one, is left as it was. Where the folder refuses the temporary file
+// that a whole replacement needs, or refuses to let it replace the file (a sticky folder, such as /tmp,
+// holding another user's file), the file is written in place, and its old bytes are put back should that
+// write fail. Should they not all go back either, the message adds " The file on disk may now be
+// incomplete; the text is still in the editor."
 [[nodiscard]] std::optional<QString> WriteScriptFile(const QString& path, const QString& text,
                                                      bool byteOrderMark = false);
+
+// A write beyond the process's file size limit then fails with its reason, as on a full disk, instead of
+// ending the program (SIGXFSZ) half-way through a file. Process-wide: main() calls it before anything is
+// written.
+void IgnoreFileSizeSignal();
 
 // The name of the file alone, as documents show it.
 QString ScriptFileName(const QString& path);

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "controller/window2.hpp"
+#include "motion/script_edit.hpp"
 #include "platform/app_context.hpp"
 #include "platform/controls.hpp"
 #include "pose/pose_rows.hpp"
@@ -37,6 +38,14 @@ constexpr int kEditorBottom = 20;
 constexpr QRect kEditorPlace{155, 50, 595, 330};
 // Lines shown above the one a playback step highlights.
 constexpr int kLinesAboveHighlight = 4;
+
+// The editor's text as it holds it: its blocks joined by line feeds, every other character as it stands
+// (a line separator, a no-break space), where toPlainText() gives line feeds and blanks.
+QString heldText(const QTextDocument* document) {
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QChar(motion::kLineEnding));
+    return text;
+}
 
 // Alternate rows of the document list are light blue; the selection is drawn over them.
 QColor RowColour(int row) { return row % 2 == 0 ? QColor(0xD2, 0xED, 0xF5) : QColor(Qt::white); }
@@ -68,7 +77,7 @@ QLabel* makeBoldLabel(QWidget* parent, const char* name, QRect place, const char
 
 Window9* Window9::ImplicitInstance() { return context().Windows().Instance<Window9>(); }
 
-Window9::Window9() : mDocumentIo(context().UserDialogs(), this) {
+Window9::Window9() : mDocumentIo(context().UserDialogs(), this, [this] { ShowNames(); }) {
     context().InstallMenuBar(this);
     SetUp(QStringLiteral("Long packet MOTION"), 750, 400, true);
     Content()->setMaximumSize(32000, 32000);
@@ -92,7 +101,10 @@ void Window9::CreateControls() {
     PosePB = platform::MakeButton(window, "PosePB", {169, 14, 80, 20}, "Pose (read)");
     connect(PosePB, &QPushButton::clicked, this, &Window9::PosePB_Action);
 
-    mEF = platform::Placed(new QPlainTextEdit(window), "mEF", kEditorPlace);
+    mEF = platform::Placed(
+        new motion::ScriptEdit(
+            window, [this](const QString& message) { context().UserDialogs().MsgBox(this, message); }),
+        "mEF", kEditorPlace);
     // The script area is in the system's default text size, not the controls' size.
     mEF->setFont(QApplication::font());
     mEF->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -241,18 +253,18 @@ void Window9::OpenData(const std::optional<QString>& path) {
     flb->setCurrentRow(*row);
 }
 
-void Window9::SaveData() {
-    if (!mDocuments.SaveData(mEF->toPlainText(), mDocumentIo)) return;
-    ShowRows();
-    filenamelv->setText(flb->item(mDocuments.TargetNum())->text());
-}
+// A document saved under a file chosen for it is named after it as it is written (ShowNames).
+void Window9::SaveData() { mDocuments.SaveData(mEF->toPlainText(), mDocumentIo); }
 
 void Window9::ChangeData(int row) {
     const motion::DocumentView view = mDocuments.ChangeData(row, mEF->toPlainText(), mDocumentIo);
-    // The document left may have been named after the file chosen for it.
-    ShowRows();
     filenamelv->setText(view.name);
     mEF->setPlainText(view.text);
+}
+
+void Window9::ShowNames() {
+    ShowRows();
+    if (mDocuments.TargetNum() >= 0) filenamelv->setText(mDocuments.Rows()[mDocuments.TargetNum()].name);
 }
 
 void Window9::ShowRows() {
@@ -315,17 +327,41 @@ void Window9::StartPB_Action() {
 }
 
 void Window9::WriteBackScript(const QString& text) {
-    // Written back every time: the editor gives its line separators (Shift+Return, pasted or read from a
-    // file) back as line feeds, and only once they are line feeds in the editor too does it number the
-    // lines as the parse does, so that a step highlights the line it sends. One edit, which Undo takes
-    // back whole; the caret, without a selection, and the view stay where they were.
+    // The editor gives its line separators (Shift+Return, pasted or read from a file) back as line feeds,
+    // and only once they are line feeds in the editor too does it number the lines as the parse does, so
+    // that a step highlights the line it sends. Only the stretch that differs is replaced, in one edit
+    // that Undo takes back whole: a text that needs nothing is left alone, and leaves nothing to undo. The
+    // caret, without a selection, and the view stay where they were.
     const int caret = mEF->textCursor().selectionStart();
     const int scroll = mEF->verticalScrollBar()->value();
-    QTextCursor all(mEF->document());
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    all.insertText(text);
-    all.endEditBlock();
+    const QString held = heldText(mEF->document());
+    if (held != text) {
+        const qsizetype shorter = std::min(held.size(), text.size());
+        qsizetype start = 0;
+        while (start < shorter && held[start] == text[start]) ++start;
+        qsizetype tail = 0;
+        while (tail < shorter - start && held[held.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+        const int from = static_cast<int>(start);
+        const int oldEnd = static_cast<int>(held.size() - tail);
+        const QString stretch = text.sliced(start, text.size() - tail - start);
+        // Undo puts the caret back where the edit began, unless the edit's first change is right there:
+        // then after the text that undoing the change puts back. A caret there gets the new text put in
+        // before the old is taken out, a change whose undo puts nothing back; the slower way, as the
+        // document holds both for a moment.
+        QTextCursor edit(mEF->document());
+        edit.setPosition(caret);
+        edit.beginEditBlock();
+        edit.setPosition(from);
+        if (caret == from) {
+            edit.insertText(stretch);
+            edit.setPosition(oldEnd + static_cast<int>(stretch.size()), QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        } else {
+            edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+            edit.insertText(stretch);
+        }
+        edit.endEditBlock();
+    }
     QTextCursor cursor = mEF->textCursor();
     cursor.setPosition(std::min(caret, mEF->document()->characterCount() - 1));
     mEF->setTextCursor(cursor);
@@ -379,10 +415,9 @@ void Window9::DoReadPose() {
 }
 
 void Window9::PosePB1_Action() {
-    QString selection = mEF->textCursor().selectedText();
-    // A selection comes with paragraph separators and no-break spaces where the whole text, which "Start"
-    // reads, has line feeds and spaces: read it as "Start" would.
-    selection.replace(QChar::ParagraphSeparator, QChar(motion::kLineEnding)).replace(QChar::Nbsp, u' ');
+    // A selection comes with paragraph and line separators and no-break spaces where the whole text, which
+    // "Start" reads, has line feeds and spaces: read it as "Start" would.
+    const QString selection = motion::AsEditorShows(mEF->textCursor().selectedText());
     if (const std::optional<pose::PoseApply> applied = pose::ReadPoseLine(selection)) {
         Window8::ImplicitInstance()->ApplyPose(*applied);
     }

@@ -96,7 +96,7 @@ private:
     void Event_Open();
     // mEF keeps its left and top and follows the right edge and the bottom edge (20 pixels above it).
     void FollowResize();
-    // Puts the text parsed by "Start" into the editor in place of what it shows.
+    // Puts the text parsed by "Start" into the editor where it differs from what the editor holds.
     void WriteBackScript(const QString& text);
     // Selects a script line, from its first character for its length, as far as the present text holds
     // it, and scrolls so that about four lines stand above it.
@@ -106,6 +106,8 @@ private:
     void ChangeData(int row);
     // Brings flb's rows up to the documents: new rows appended in their colour, changed names shown.
     void ShowRows();
+    // The rows, and the label the current document's name, as a document is named after its file.
+    void ShowNames();
 
     motion::ScriptDocuments mDocuments;
     motion::DialogDocumentIo mDocumentIo;

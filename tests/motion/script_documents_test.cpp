@@ -461,24 +461,53 @@ TEST_F(DocumentsTest, ClosingOffersEveryDocumentWhoseTextIsOnNoDisk) {
     EXPECT_EQ(io.writes, (QStringList{"a.txt", "walk.txt"}));
 }
 
-TEST_F(DocumentsTest, AWriteThatFailsAgainAtClosingIsReportedAndOffered) {
+TEST_F(DocumentsTest, AWriteThatFailsAgainAtClosingIsReportedOnceAndSaveChoosesAnotherFile) {
     using platform::SaveChoice;
     const QString error = "Could not save “a.txt”: a folder of that name is in the way.";
-    for (const SaveChoice choice : {SaveChoice::Save, SaveChoice::Discard}) {
+    const struct {
+        const char* name;
+        SaveChoice choice;
+        std::optional<QString> answer;  // of the save dialog
+        bool closes;
+    } cases[] = {
+        {"saved to another file", SaveChoice::Save, "b.txt", true},
+        {"save dialog cancelled", SaveChoice::Save, std::nullopt, false},
+        {"save dialog answered with the same file", SaveChoice::Save, "a.txt", false},
+        {"discarded", SaveChoice::Discard, std::nullopt, true},
+        {"gone back", SaveChoice::Cancel, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptDocuments closing;
         Put("a.txt", "A");
         closing.ChangeData(closing.OpenData(Path("a.txt"), "A"), "", io);
         ASSERT_TRUE(QFile::remove(Path("a.txt")));
         MakeFolder("a.txt");
         dialogs.asked.clear();
-        dialogs.saveChoices = {choice};
-        // Saving it again fails again, and the close is given up with the edit kept.
-        const bool closes = choice == SaveChoice::Discard;
-        EXPECT_EQ(closing.CloseData("B", io), closes);
+        dialogs.saveChoices = {c.choice};
+        dialogs.fileAnswers = {c.answer ? std::optional(Path(*c.answer)) : std::nullopt};
+        EXPECT_EQ(closing.CloseData("B", io), c.closes);
+        // Writing to the same file again could only fail again: "Save" asks for another, starting in the
+        // folder of the file.
         QList<DialogAsked> asked = {{DialogKind::Message, error}, Question("a.txt")};
-        if (!closes) asked.append({DialogKind::Message, error});
+        if (c.choice == SaveChoice::Save) asked.append(SaveAsked(Path("a.txt")));
+        // Only a file chosen in the dialog is tried once more, and its failure is a failure of its own.
+        if (c.answer == "a.txt") asked.append({DialogKind::Message, error});
         EXPECT_EQ(dialogs.asked, asked);
         EXPECT_EQ(closing.Rows()[0].text, "B");
+        if (c.answer == "b.txt") {
+            EXPECT_EQ(Bytes("b.txt"), "B");
+            EXPECT_EQ(closing.Rows()[0].name, "b.txt");
+            EXPECT_EQ(closing.Rows()[0].file, Path("b.txt"));
+            ASSERT_TRUE(QFile::remove(Path("b.txt")));
+        }
+        if (!c.closes) {
+            // The edit is kept for the next close, which tries the file again and reports that once.
+            EXPECT_EQ(closing.Rows()[0].file, Path("a.txt"));
+            dialogs.asked.clear();
+            EXPECT_TRUE(closing.CloseData("B", io));
+            EXPECT_EQ(dialogs.asked, (QList<DialogAsked>{{DialogKind::Message, error}, Question("a.txt")}));
+        }
         ASSERT_TRUE(QDir(Path("a.txt")).removeRecursively());
     }
 }

@@ -1,11 +1,17 @@
 #include "motion/script_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <ostream>
 
 #include "support/file_size_limit.hpp"
@@ -86,12 +92,14 @@ TEST_F(ScriptFileTest, ReadsLargeFilesWholeUpToTheLimit) {
     EXPECT_EQ(refused.error, "Could not open “huge.txt”: it is larger than 64 MB.");
     EXPECT_EQ(refused.text, "");
 
-    // Lines at the length limit, whichever line break ends them.
+    // Lines at the length limit, whichever line break ends them: a paragraph separator and the frame marks
+    // (U+FDD0, U+FDD1) end a block of the editor as a line feed does.
     const QByteArray longest(kMaxScriptLineLength, 'x');
-    Put("long lines.txt", longest + "\r\n" + longest + "\r" + longest + "\n" + longest);
+    Put("long lines.txt", longest + "\r\n" + longest + "\r" + longest + "\n" + longest + "\xE2\x80\xA9" +
+                              longest + "\xEF\xB7\x90" + longest + "\xEF\xB7\x91" + longest);
     const ScriptRead longLines = ReadScriptFile(Path("long lines.txt"));
     EXPECT_TRUE(longLines.ok) << longLines.error.toStdString();
-    EXPECT_EQ(longLines.text.size(), 4 * kMaxScriptLineLength + 4);
+    EXPECT_EQ(longLines.text.size(), 7 * kMaxScriptLineLength + 7);
 
     // As many lines as the editor is given, whichever break ends them: a carriage return and line feed is
     // one break, a line or paragraph separator one more.
@@ -103,7 +111,9 @@ TEST_F(ScriptFileTest, ReadsLargeFilesWholeUpToTheLimit) {
                  {"\r", 1},
                  {"TorqueON(x)\n", 1},
                  {"\xE2\x80\xA8\n", 2},
-                 {"x\xE2\x80\xA9\r\n", 2}};
+                 {"x\xE2\x80\xA9\r\n", 2},
+                 {"\xEF\xB7\x90", 1},
+                 {"\xEF\xB7\x91\r\n", 2}};
     for (const auto& u : units) {
         Put("many lines.txt", u.unit.repeated((kMaxScriptLines - 1) / u.breaks) +
                                   QByteArray((kMaxScriptLines - 1) % u.breaks, '\n') + "last");
@@ -135,6 +145,11 @@ TEST_F(ScriptFileTest, RefusesWhatIsNoScriptTextWithAMessageNamingIt) {
          "Could not open “line feeds.txt”: it has more than 100000 lines."},
         {"separators.txt", QByteArray("\xE2\x80\xA8\n").repeated(kMaxScriptLines / 2),
          "Could not open “separators.txt”: it has more than 100000 lines."},
+        {"frame marks.txt", QByteArray("\xEF\xB7\x90\xEF\xB7\x91").repeated(kMaxScriptLines / 2),
+         "Could not open “frame marks.txt”: it has more than 100000 lines."},
+        // Lines joined by line separators are one block, which the editor lays out whole.
+        {"joined lines.txt", (QByteArray(5000, 'x') + "\xE2\x80\xA8").repeated(2) + "x",
+         "Could not open “joined lines.txt”: it has a line longer than 10000 characters."},
     };
     for (const auto& c : cases) {
         if (!c.bytes.isEmpty()) Put(c.name, c.bytes);
@@ -173,53 +188,151 @@ TEST_F(ScriptFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
             testsupport::FileSizeLimit limit(4096);
             error = WriteScriptFile(Path("walk.txt"), QString(size, u'x'));
         }
-        ASSERT_TRUE(error);
-        EXPECT_TRUE(error->startsWith("Could not save “walk.txt”: ")) << error->toStdString();
+        // The system's reason, which Qt does not keep for a write it cut short.
+        EXPECT_EQ(error, "Could not save “walk.txt”: File too large.");
         EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
         EXPECT_EQ(Files(), QStringList{"walk.txt"});
     }
 }
 
-TEST_F(ScriptFileTest, AFolderThatRefusesTheTemporaryFileGetsTheFileWrittenInPlace) {
-    const QString edit = QString("TorqueON(x)\n").repeated(1000);
+// Death tests: the signal's disposition and the limit are changed in the child process alone.
+using ScriptFileDeathTest = ScriptFileTest;
+
+// A write past the limit ends a program that does not ignore the signal, in the middle of the file.
+[[noreturn]] void WritePastTheFileSizeLimit(const QString& path, bool ignoreSignal) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (ignoreSignal) IgnoreFileSizeSignal();
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<QString> error = WriteScriptFile(path, QString(100000, u'x'));
+    std::fprintf(stderr, "%s\n", error.value_or("saved").toUtf8().constData());
+    std::_Exit(error ? 0 : 1);
+}
+
+TEST_F(ScriptFileDeathTest, AWritePastTheFileSizeLimitFailsWithItsReasonInsteadOfEndingTheProgram) {
     const struct {
         const char* name;
-        bool exists;
-        bool fails;  // the write fails half-way
-        bool saved;
+        bool ignored;
+        std::function<bool(int)> ends;
+        const char* output;
     } cases[] = {
-        {"a writable file", true, false, true},
-        {"no file yet", false, false, false},
-        {"a write that fails", true, true, false},
+        {"as the program has it", true, testing::ExitedWithCode(0), "Could not save .*: File too large\\."},
+        {"as by default", false, testing::KilledBySignal(SIGXFSZ), ""},
     };
-    MakeFolder("locked");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Path("locked/walk.txt");
-        QFile::remove(path);
-        if (c.exists) Put("locked/walk.txt", "M,1,90,500\n");
-        ASSERT_TRUE(QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner));
-        std::optional<QString> error;
-        {
-            testsupport::PermissionsHeld held;
-            // The folder refuses new files, root or not.
-            QFile probe(Path("locked/probe"));
-            ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
-            std::optional<testsupport::FileSizeLimit> limit;
-            if (c.fails) limit.emplace(4096);
-            error = WriteScriptFile(path, edit, true);
+        Put("walk.txt", "M,1,90,500\n");
+        EXPECT_EXIT(WritePastTheFileSizeLimit(Path("walk.txt"), c.ignored), c.ends, c.output);
+        EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
+    }
+}
+
+// Two folders that keep a file from being replaced whole: a read-only one refuses the temporary file, and a
+// sticky one (such as /tmp) lets only the owner of the file, or of the folder, replace it, however open the
+// file itself is to writes.
+TEST_F(ScriptFileTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
+    const QString edit = QString("TorqueON(x)\n").repeated(1000);
+    const QByteArray small = "M,1,90,500\n";
+    // Larger than the file size limit of the failing writes, so that it cannot go back whole either.
+    const QByteArray large = QByteArray("M,1,90,500\n").repeated(1000);
+    constexpr rlim_t kLimit = 4096;
+    // Owners other than the test's own.
+    constexpr uid_t kFolderOwner = 4242;
+    constexpr uid_t kFileOwner = 4243;
+    const struct {
+        const char* name;
+        bool sticky;
+        int capability;  // held back, as a user other than root is
+        std::function<void()> lock, unlock;
+    } folders[] = {
+        {"a read-only folder", false, CAP_DAC_OVERRIDE,
+         [this] { ASSERT_TRUE(QFile::setPermissions(Path("folder"), QFile::ReadOwner | QFile::ExeOwner)); },
+         [this] {
+             ASSERT_TRUE(QFile::setPermissions(Path("folder"),
+                                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+         }},
+        {"a sticky folder, the file another user's", true, CAP_FOWNER,
+         [this] {
+             const QByteArray folder = Path("folder").toLocal8Bit();
+             const QByteArray file = Path("folder/walk.txt").toLocal8Bit();
+             ASSERT_EQ(chmod(folder.constData(), S_ISVTX | 0777), 0);
+             ASSERT_EQ(chown(folder.constData(), kFolderOwner, kFolderOwner), 0);
+             if (QFileInfo::exists(Path("folder/walk.txt"))) {
+                 ASSERT_EQ(chmod(file.constData(), 0666), 0);
+                 ASSERT_EQ(chown(file.constData(), kFileOwner, kFileOwner), 0);
+             }
+         },
+         [] {}},
+    };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> old;  // nullopt: no file yet
+        bool fails;                     // the write fails half-way
+        // The read-only folder has the file written in place from the start; in the sticky one a write
+        // that fails does so in the temporary file, before the file is touched.
+        std::optional<QString> readOnlyError, stickyError;
+    } cases[] = {
+        {"a writable file", small, false, std::nullopt, std::nullopt},
+        {"no file yet", std::nullopt, false, "Could not save “walk.txt”: Permission denied.", std::nullopt},
+        {"a write that fails", small, true, "Could not save “walk.txt”: File too large.",
+         "Could not save “walk.txt”: File too large."},
+        {"a write that fails, and the old bytes too", large, true,
+         "Could not save “walk.txt”: File too large. The file on disk may now be incomplete; "
+         "the text is still in the editor.",
+         "Could not save “walk.txt”: File too large."},
+    };
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+    for (const auto& folder : folders) {
+        MakeFolder("folder");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << folder.name << ", " << c.name);
+            const QString path = Path("folder/walk.txt");
+            QFile::remove(path);
+            if (c.old) Put("folder/walk.txt", *c.old);
+            folder.lock();
+            std::optional<QString> error;
+            {
+                testsupport::PermissionsHeld held(folder.capability);
+                // Neither folder lets a new file take the place of the old, root or not: the read-only one
+                // makes none, the sticky one lets none replace another user's file.
+                QFile probe(Path("folder/probe"));
+                ASSERT_EQ(probe.open(QIODevice::WriteOnly), folder.sticky);
+                probe.close();
+                if (folder.sticky) {
+                    if (c.old) {
+                        EXPECT_NE(std::rename(Path("folder/probe").toLocal8Bit().constData(),
+                                              path.toLocal8Bit().constData()),
+                                  0);
+                    }
+                    ASSERT_TRUE(QFile::remove(Path("folder/probe")));
+                }
+                std::optional<testsupport::FileSizeLimit> limit;
+                if (c.fails) limit.emplace(kLimit);
+                error = WriteScriptFile(path, edit, true);
+            }
+            folder.unlock();
+            const std::optional<QString> expected = folder.sticky ? c.stickyError : c.readOnlyError;
+            EXPECT_EQ(error, expected);
+            const bool saved = !expected;
+            EXPECT_EQ(QDir(Path("folder")).entryList(QDir::Files),
+                      c.old || saved ? QStringList{"walk.txt"} : QStringList{});
+            if (saved) {
+                EXPECT_EQ(Bytes("folder/walk.txt"), "\xEF\xBB\xBF" + edit.toUtf8());
+            } else if (c.old) {
+                // Whole, or as much of it as the message says may be left.
+                EXPECT_EQ(Bytes("folder/walk.txt"),
+                          expected->contains("incomplete") ? c.old->left(kLimit) : *c.old);
+            }
+            // Written over, not replaced: the file keeps its owner.
+            if (c.old) {
+                EXPECT_EQ(QFileInfo(path).ownerId(), folder.sticky ? kFileOwner : 0u);
+            }
         }
-        ASSERT_TRUE(
-            QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        EXPECT_EQ(error == std::nullopt, c.saved) << error.value_or("").toStdString();
-        if (error) {
-            EXPECT_TRUE(error->startsWith("Could not save “walk.txt”: ")) << error->toStdString();
-        }
-        EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files),
-                  c.exists ? QStringList{"walk.txt"} : QStringList{});
-        if (c.exists) {
-            EXPECT_EQ(Bytes("locked/walk.txt"), c.saved ? "\xEF\xBB\xBF" + edit.toUtf8() : "M,1,90,500\n");
-        }
+        ASSERT_TRUE(QDir(Path("folder")).removeRecursively());
     }
 }
 

@@ -49,6 +49,11 @@ TEST(NormalizeLineEndings, EveryEndingBecomesALineFeed) {
         {"a\r\r\nb", "a\n\nb"},
         {"a\n\rb", "a\n\nb"},
         {"\r\n\r\n", "\n\n"},
+        // Every other break the editor knows.
+        {QStringLiteral("a\u2028b\u2029c\uFDD0d\uFDD1"), "a\nb\nc\nd\n"},
+        {QStringLiteral("\u2029\r\n\r\u2028"), "\n\n\n\n"},
+        // No break of the editor's: left as they are.
+        {QStringLiteral("a\u000Bb\u000Cc\u0085d\u00A0e"), QStringLiteral("a\u000Bb\u000Cc\u0085d\u00A0e")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(motion::NormalizeLineEndings(c.text), c.normal) << c.text.toStdString();

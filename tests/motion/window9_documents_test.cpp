@@ -311,6 +311,82 @@ TEST_F(Window9DocumentsTest, ClosingOrQuittingWithUnsavedTextOffersSaveDiscardOr
     }
 }
 
+TEST_F(Window9DocumentsTest, ADocumentSavedAtTheCloseShowsItsFileThoughALaterQuestionGoesBack) {
+    using platform::SaveChoice;
+    const QString error = "Could not save “a.txt”: a folder of that name is in the way.";
+    const struct {
+        const char* name;
+        // Leaves the document to be saved current with "first" in the editor, and an untitled one after
+        // it with "second".
+        std::function<void(Window9*)> make;
+        QList<DialogAsked> asked;
+        QStringList rows;
+    } documents[] = {
+        {"untitled",
+         [this](Window9* w) {
+             w->mEF->setPlainText("first");
+             cancel();
+             press(w->BevelButton1);
+             w->mEF->setPlainText("second");
+             cancel();
+             click(w, 0);
+         },
+         {Question(kUntitled1), SaveAsked(kUntitled1), Question(kUntitled2)},
+         {"walk.txt", kUntitled2}},
+        {"filed, its write failing",
+         [this, &error](Window9* w) {
+             Put("a.txt", "A");
+             open(w, "a.txt");
+             w->mEF->setPlainText("first");
+             ASSERT_TRUE(QFile::remove(Path("a.txt")));
+             MakeFolder("a.txt");
+             press(w->BevelButton1);
+             w->mEF->setPlainText("second");
+             cancel();
+             click(w, 1);
+             ASSERT_EQ(dialogs->messages, QStringList{error});
+         },
+         // Reported once; "Save" asks where, since the file itself would only fail again.
+         {MessageShown(error), Question("a.txt"), SaveAsked(Path("a.txt")), Question(kUntitled3)},
+         {kUntitled1, "walk.txt", kUntitled3}},
+    };
+    const struct {
+        const char* name;
+        std::function<void(Window9*)> close;
+    } ways[] = {
+        {"close box", [](Window9* w) { w->close(); }},
+        {"File > Quit", [this](Window9*) { EXPECT_FALSE(quit()); }},
+    };
+    for (const auto& d : documents) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(testing::Message() << d.name << ", " << way.name);
+            Window9* w = window();
+            d.make(w);
+            dialogs->asked.clear();
+            dialogs->saveChoices = {SaveChoice::Save, SaveChoice::Cancel};
+            answer("walk.txt");
+            // The name is shown as soon as the file is written: the last question finds it in the list.
+            QStringList shownAtLastQuestion;
+            dialogs->whileShown = [&] { shownAtLastQuestion = rowNames(w) << w->filenamelv->text(); };
+            way.close(w);
+            dialogs->whileShown = nullptr;
+            EXPECT_EQ(shownAtLastQuestion, QStringList(d.rows) << "walk.txt");
+            EXPECT_EQ(dialogs->asked, d.asked);
+            EXPECT_EQ(Bytes("walk.txt"), "first");
+            ASSERT_EQ(app->Windows().Find(Window9::kClassName), w);
+            EXPECT_EQ(rowNames(w), d.rows);
+            EXPECT_EQ(w->filenamelv->text(), "walk.txt");
+            EXPECT_EQ(w->mEF->toPlainText(), "first");
+            dialogs->saveChoices = {SaveChoice::Discard};
+            w->close();
+            ASSERT_TRUE(QFile::remove(Path("walk.txt")));
+            QDir(Path("a.txt")).removeRecursively();
+            dialogs->asked.clear();
+            dialogs->messages.clear();
+        }
+    }
+}
+
 TEST_F(Window9DocumentsTest, SaveNamesAnUntitledDocumentAfterItsFile) {
     Window9* w = window();
     ASSERT_TRUE(BringToFront(w));
@@ -525,9 +601,8 @@ TEST_F(Window9DocumentsTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
             testsupport::FileSizeLimit limit(4096);
             way.write(w);
         }
-        ASSERT_EQ(dialogs->messages.size(), 1);
-        EXPECT_TRUE(dialogs->messages[0].startsWith("Could not save “walk.txt”: "))
-            << dialogs->messages[0].toStdString();
+        // The system's reason, which Qt does not keep for a write it cut short.
+        EXPECT_EQ(dialogs->messages, QStringList{"Could not save “walk.txt”: File too large."});
         EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
         EXPECT_EQ(Files(), QStringList{"walk.txt"});
         if (!way.closes) {

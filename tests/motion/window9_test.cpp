@@ -574,6 +574,9 @@ TEST_F(Window9Test, PoseApplyPutsTheFirstSelectedPoseLineOnTheRows) {
         // Read as "Start" reads the whole text, where the editor gives a no-break space as a blank.
         {"no-break space before an angle",
          "Move(\u00A010,x,\u00A0-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,1)", true},
+        // A line separator (Shift+Return) reads as the line feed it becomes at "Start".
+        {"line separator before an angle",
+         "Move(\u202810,x,\u2028-10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,1)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,214 @@
+// Editing in the motion editor's script area as a user does it: text pasted with Ctrl+V or dropped from
+// another program, held to the bounds of a script file, and "Start", which rewrites the text only where
+// normalising changes it, in one edit that Undo takes back with the caret where it was.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <optional>
+#include <ostream>
+
+#include "motion/script_file.hpp"
+#include "motion/window9.hpp"
+#include "support/test_app.hpp"
+
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using motion::kMaxScriptLineLength;
+using motion::kMaxScriptLines;
+using testsupport::WaitFor;
+
+const QString kTooMany = "it has more than 100000 lines";
+const QString kTooLong = "it has a line longer than 10000 characters";
+const QString kLineSeparator(QChar::LineSeparator);
+const QString kParagraphSeparator(QChar::ParagraphSeparator);
+
+class Window9EditingTest : public testsupport::AppTest {
+protected:
+    static Window9* window() { return Window9::ImplicitInstance(); }
+
+    // The script as the editor shows it, with the selection from `start` to `end`.
+    static void setScript(Window9* w, const QString& text, int start = 0, int end = -1) {
+        w->mEF->setPlainText(text);
+        QTextCursor cursor = w->mEF->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end < 0 ? start : end, QTextCursor::KeepAnchor);
+        w->mEF->setTextCursor(cursor);
+    }
+
+    // Drags the data over the script area, as another program would, and drops it before the first
+    // character, offering a copy or a move. Whether the drop was taken.
+    static bool drop(Window9* w, QMimeData& data) {
+        QWidget* viewport = w->mEF->viewport();
+        const QPoint at(0, 0);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &dropped);
+        return dropped.isAccepted() && dropped.dropAction() != Qt::IgnoreAction;
+    }
+};
+
+TEST_F(Window9EditingTest, APasteThatWouldTakeTheScriptBeyondTheBoundsIsRefused) {
+    const QString atBound = QString(u'\n').repeated(kMaxScriptLines - 1);
+    const QString longLine = "Move(" + QString(u'x').repeated(5995) + "\nnext";
+    const struct {
+        const char* name;
+        QString script;
+        int start, end;  // the selection the paste replaces
+        QString pasted;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"as many lines as the bound allows", "", 0, 0, atBound, std::nullopt},
+        {"one line more", "", 0, 0, atBound + u'\n', kTooMany},
+        {"frame marks, which the editor breaks at", "", 0, 0, QString(u'\uFDD0').repeated(kMaxScriptLines),
+         kTooMany},
+        {"line separators", "", 0, 0, (kLineSeparator + u'\n').repeated(kMaxScriptLines / 2), kTooMany},
+        {"a few lines in place of as many at the bound", atBound, 0, 3, "a\nb\nc\n", std::nullopt},
+        {"one line more than the selection held, at the bound", atBound, 0, 3, "a\nb\nc\nd\n", kTooMany},
+        {"into a line, up to the length bound", longLine, 3, 3, QString(u'y').repeated(4000), std::nullopt},
+        {"into a line, past the length bound", longLine, 3, 3, QString(u'y').repeated(4001), kTooLong},
+        {"a selection's length taken out of the line", longLine, 3, 4, QString(u'y').repeated(4001),
+         std::nullopt},
+        // A line separator breaks a line inside its block, which the editor lays out whole.
+        {"lines joined by a line separator", "", 0, 0,
+         QString(u'x').repeated(5000) + kLineSeparator + QString(u'x').repeated(5000), kTooLong},
+        {"lines split by a paragraph separator", "", 0, 0,
+         QString(u'x').repeated(5000) + kParagraphSeparator + QString(u'x').repeated(5001), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window9* w = window();
+        setScript(w, c.script, c.start, c.end);
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(w->mEF, Qt::Key_V, Qt::ControlModifier);
+        if (c.refusal) {
+            EXPECT_EQ(dialogs->messages, QStringList{"Could not paste: " + *c.refusal + "."});
+            EXPECT_EQ(w->mEF->toPlainText(), c.script);
+            EXPECT_FALSE(w->mEF->document()->isUndoAvailable());
+        } else {
+            EXPECT_EQ(dialogs->messages, QStringList());
+            EXPECT_EQ(w->mEF->toPlainText(),
+                      motion::AsEditorShows(c.script.first(c.start) + c.pasted + c.script.sliced(c.end)));
+        }
+        dialogs->messages.clear();
+        w->close();
+    }
+}
+
+TEST_F(Window9EditingTest, PastedOrDroppedTextGoesInAsPlainText) {
+    // Offered as Markdown first, as some programs do: the editor would read it as Markdown and lose the
+    // marks, which are the script's own characters.
+    const QString text = "# Move(1)\n*TorqueON(x)*";
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "pasted");
+        Window9* w = window();
+        auto* data = new QMimeData;
+        data->setData("text/markdown", text.toUtf8());
+        data->setText(text);
+        ASSERT_EQ(data->formats().first(), "text/markdown");
+        if (dropped) {
+            EXPECT_TRUE(drop(w, *data));
+            delete data;
+        } else {
+            QApplication::clipboard()->setMimeData(data);
+            QTest::keyClick(w->mEF, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(w->mEF->toPlainText(), text);
+        w->close();
+    }
+}
+
+TEST_F(Window9EditingTest, ADropBeyondTheBoundsIsRefusedAndLeftToTheProgramItCameFrom) {
+    const struct {
+        const char* name;
+        QString script;
+        QString dropped;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"a script within the bounds", "Move(1)", "TorqueON(x)\n", std::nullopt},
+        {"too many lines", "Move(1)", QString(u'\n').repeated(kMaxScriptLines), kTooMany},
+        {"too long a line", QString(u'x').repeated(6000), QString(u'y').repeated(4001), kTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window9* w = window();
+        setScript(w, c.script);
+        QMimeData data;
+        data.setText(c.dropped);
+        // A refused drop is not taken: a program that offered a move keeps its text.
+        EXPECT_EQ(drop(w, data), !c.refusal);
+        // Nothing is shown while the drop is under way: a box would hold the program it came from.
+        EXPECT_EQ(dialogs->messages, QStringList());
+        if (c.refusal) {
+            const QString message = "Could not drop: " + *c.refusal + ".";
+            EXPECT_TRUE(WaitFor([&] { return !dialogs->messages.isEmpty(); }));
+            EXPECT_EQ(dialogs->messages, QStringList{message});
+            EXPECT_EQ(w->mEF->toPlainText(), c.script);
+            EXPECT_FALSE(w->mEF->document()->isUndoAvailable());
+        } else {
+            EXPECT_EQ(w->mEF->toPlainText(), c.dropped + c.script);
+        }
+        dialogs->messages.clear();
+        w->close();
+    }
+}
+
+TEST_F(Window9EditingTest, StartRewritesTheTextOnlyWhereNormalisingChangesItAndUndoPutsItBack) {
+    const QString nbsp(QChar::Nbsp);
+    const struct {
+        const char* name;
+        QString script;
+        QString normal;
+        int change;  // the first character Start changes; -1 for none
+    } cases[] = {
+        {"line feeds", "TorqueON(x)\nMove(1)\n", "TorqueON(x)\nMove(1)\n", -1},
+        // The editor makes blocks of them when it is given the text.
+        {"carriage returns", "TorqueON(x)\r\nMove(1)\r", "TorqueON(x)\nMove(1)\n", -1},
+        {"a line separator", "TorqueON(x)" + kLineSeparator + "Move(1)\nMove(2)",
+         "TorqueON(x)\nMove(1)\nMove(2)", 11},
+        {"no-break spaces", "Move(1)\nMove(1," + nbsp + "2)\nMove(" + nbsp + "3)",
+         "Move(1)\nMove(1, 2)\nMove( 3)", 15},
+    };
+    for (const auto& c : cases) {
+        // The caret at the start, before the change, at it, just after it and at the end; a selection,
+        // which Start leaves for its first character.
+        const int end = static_cast<int>(c.normal.size());
+        const int change = c.change < 0 ? 5 : c.change;
+        const struct {
+            int start, end;
+        } selections[] = {{0, 0}, {3, 3}, {change, change}, {change + 1, change + 1}, {end, end}, {end, 2}};
+        for (const auto& s : selections) {
+            SCOPED_TRACE(testing::Message() << c.name << ", selected " << s.start << " to " << s.end);
+            const int caret = std::min(s.start, s.end);
+            Window9* w = window();
+            setScript(w, c.script, s.start, s.end);
+            const QString held = w->mEF->document()->toRawText();
+            QTest::mouseClick(w->StartPB, Qt::LeftButton);
+
+            EXPECT_EQ(w->mEF->toPlainText(), c.normal);
+            EXPECT_EQ(w->mEF->textCursor().position(), caret);
+            EXPECT_FALSE(w->mEF->textCursor().hasSelection());
+            // One edit, which one Undo takes back whole, or none at all.
+            EXPECT_EQ(w->mEF->document()->isUndoAvailable(), c.change >= 0);
+
+            w->mEF->undo();
+            EXPECT_EQ(w->mEF->document()->toRawText(), held);
+            EXPECT_EQ(w->mEF->textCursor().position(), caret);
+            EXPECT_FALSE(w->mEF->document()->isUndoAvailable());
+            w->close();
+        }
+    }
+}
+
+}  // namespace
