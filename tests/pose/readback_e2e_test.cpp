@@ -3,6 +3,7 @@
 // and asks the next queued servo, until the queue is empty; a panel whose close asks about unsaved text
 // asks no servo until the user goes back.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -338,6 +339,7 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
         bus->HoldReplies(true);
 
         bool replyTaken = false;
+        bool panelInFront = false;
         QList<QByteArray> sentWhileAsked;
         dialogs->saveChoices = {c.choice};
         dialogs->whileShown = [&] {
@@ -346,11 +348,14 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
             // The row is set, and the request for the next servo has come due and is held.
             replyTaken =
                 WaitFor([&] { return pose->ServoSL[2]->value() == 180 && !pose->ReadBackTimer->isActive(); });
+            panelInFront = QApplication::activeWindow() == pose;
             sentWhileAsked = packetsUpToProbe();
             bus->ClearLog();
         };
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
         ASSERT_TRUE(bus->WaitForPackets(1));
+        // The user turns to the motion editor, then closes the panel: the question stands in front.
+        ASSERT_TRUE(testsupport::BringToFront(Window9::ImplicitInstance()));
         pose->close();
         dialogs->whileShown = nullptr;
         bus->HoldReplies(false);
@@ -358,6 +363,7 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
         EXPECT_EQ(dialogs->asked.size(), 1);
         dialogs->asked.clear();
         EXPECT_TRUE(replyTaken);
+        EXPECT_FALSE(panelInFront) << "the reply brought the closing panel in front of the question";
         EXPECT_EQ(sentWhileAsked, QList<QByteArray>({request(3)})) << "asked on while the question was up";
         if (goesBack) {
             ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
