@@ -55,9 +55,8 @@ std::optional<QByteArray> OldBytes(const QString& path) {
     return file.readAll();
 }
 
-// A write in place that failed has cut the file short: its old bytes go back. A file left unchanged, as a
-// replacement through a temporary file leaves it, is not touched. False when the file may now hold less
-// than it did: its bytes could not be kept, or did not all go back.
+// A write in place that failed has cut the file short: its old bytes go back, unless it still holds them.
+// False when the file may now hold less than it did: its bytes could not be kept, or did not all go back.
 [[nodiscard]] bool PutBack(const QString& path, const std::optional<QByteArray>& old) {
     if (!old) return !QFileInfo::exists(path);
     if (OldBytes(path) == old) return true;
@@ -65,14 +64,8 @@ std::optional<QByteArray> OldBytes(const QString& path) {
     return file.open(kWriteMode | QIODevice::ExistingOnly) && !WriteAll(file, *old);
 }
 
-// The failure of a write in place, after its put-back.
-QString InPlaceError(const QString& path, const QString& reason, const std::optional<QByteArray>& old) {
-    if (PutBack(path, old)) return SaveError(path, reason);
-    return SaveError(path, reason) +
-           QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
-}
-
-// Writes over the file's own bytes, for a file that cannot be replaced whole.
+// Writes over the file's own bytes, for a file that cannot be replaced whole. Opening it empties it, so its
+// bytes are kept first, to put back should the write fail.
 std::optional<QString> WriteInPlace(const QString& path, const QByteArray& bytes) {
     const std::optional<QByteArray> old = OldBytes(path);
     QFile file(path);
@@ -81,8 +74,10 @@ std::optional<QString> WriteInPlace(const QString& path, const QByteArray& bytes
     if (!file.open(kWriteMode | QIODevice::ExistingOnly)) return SaveError(path, file.errorString());
     const std::optional<QString> reason = WriteAll(file, bytes);
     file.close();
-    if (reason) return InPlaceError(path, *reason, old);
-    return std::nullopt;
+    if (!reason) return std::nullopt;
+    if (PutBack(path, old)) return SaveError(path, *reason);
+    return SaveError(path, *reason) +
+           QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
 }
 
 }  // namespace
@@ -174,29 +169,22 @@ std::optional<QString> WriteScriptFile(const QString& path, const QString& text,
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
     const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
     QSaveFile file(path);
-    // Set once the file may be written in place.
-    bool inPlace = false;
-    std::optional<QByteArray> old;
     if (!file.open(kWriteMode)) {
-        // The folder may refuse the temporary file while the file itself can be written: then it is
-        // written in place, which empties it first, so its bytes are kept to put back.
-        old = OldBytes(path);
-        file.setDirectWriteFallback(true);
-        if (!file.open(kWriteMode)) return SaveError(path, file.errorString());
-        inPlace = true;
+        // The folder may refuse the temporary file while the file itself can be written.
+        if (QFileInfo(path).isFile()) return WriteInPlace(path, bytes);
+        return SaveError(path, file.errorString());
     }
     if (const std::optional<QString> reason = WriteAll(file, bytes)) {
         file.cancelWriting();
-        return inPlace ? InPlaceError(path, *reason, old) : SaveError(path, *reason);
+        return SaveError(path, *reason);
     }
     if (!file.commit()) {
         // A sticky folder such as /tmp lets only the owner of a file (or of the folder) replace it, though
         // the file may be open to writes from everyone.
-        if (file.error() == QFileDevice::RenameError && !inPlace && QFileInfo(path).isFile()) {
+        if (file.error() == QFileDevice::RenameError && QFileInfo(path).isFile()) {
             return WriteInPlace(path, bytes);
         }
-        const QString reason = file.errorString();
-        return inPlace ? InPlaceError(path, reason, old) : SaveError(path, reason);
+        return SaveError(path, file.errorString());
     }
     return std::nullopt;
 }
