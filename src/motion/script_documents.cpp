@@ -129,8 +129,11 @@ ScriptDocuments::Written ScriptDocuments::WriteTo(int row, const QString& text, 
                                             ? mRows[row].file
                                             : io.ChooseFileToSave(mRows[row].file.value_or(mRows[row].name));
     if (!path) return Written::Declined;
-    if (const std::optional<QString> error = io.Write(*path, text, mRows[row].byteOrderMark)) {
-        io.Report(*error);
+    if (const std::optional<SaveFailure> failure = io.Write(*path, text, mRows[row].byteOrderMark)) {
+        // The file may have lost bytes: until a save succeeds, the text is on no disk whole, and a close
+        // asks about it however unchanged it is.
+        if (failure->fileDamaged) mRows[row].writePending = true;
+        io.Report(failure->message);
         return Written::Failed;
     }
     mRows[row].file = path;

@@ -37,7 +37,7 @@ public:
     // question may still be up and may yet be answered with "Cancel".
     virtual void Named() {}
     virtual ScriptRead Read(const QString& path) { return ReadScriptFile(path); }
-    virtual std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) {
+    virtual std::optional<SaveFailure> Write(const QString& path, const QString& text, bool byteOrderMark) {
         return WriteScriptFile(path, text, byteOrderMark);
     }
 };
@@ -48,7 +48,8 @@ struct ScriptDocument {
     // The document's text while it is not current; for the current one, as it was when it became current
     // or was last saved.
     QString text;
-    // The text holds an edit that a failed write did not bring to the file: the next leave writes again.
+    // The text holds an edit that a failed write did not bring to the file, or a failed write may have
+    // damaged the file: the next leave writes again, and a close asks about it.
     bool writePending = false;
     // The file began with a byte order mark, and so does every write of the document.
     bool byteOrderMark = false;

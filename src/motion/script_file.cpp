@@ -17,8 +17,10 @@ QString OpenError(const QString& path, const QString& reason) {
     return QStringLiteral("Could not open “%1”: %2.").arg(ScriptFileName(path), reason);
 }
 
-QString SaveError(const QString& path, const QString& reason) {
-    return QStringLiteral("Could not save “%1”: %2.").arg(ScriptFileName(path), reason);
+SaveFailure SaveError(const QString& path, const QString& reason, bool damaged = false) {
+    QString message = QStringLiteral("Could not save “%1”: %2.").arg(ScriptFileName(path), reason);
+    if (damaged) message += QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
+    return {message, damaged};
 }
 
 ScriptRead Refused(const QString& path, const QString& reason) {
@@ -66,7 +68,7 @@ std::optional<QByteArray> OldBytes(const QString& path) {
 
 // Writes over the file's own bytes, for a file that cannot be replaced whole. Opening it empties it, so its
 // bytes are kept first, to put back should the write fail.
-std::optional<QString> WriteInPlace(const QString& path, const QByteArray& bytes) {
+std::optional<SaveFailure> WriteInPlace(const QString& path, const QByteArray& bytes) {
     const std::optional<QByteArray> old = OldBytes(path);
     QFile file(path);
     // Opened without creating: a sticky folder refuses even root a create-open of a file that another user
@@ -75,9 +77,7 @@ std::optional<QString> WriteInPlace(const QString& path, const QByteArray& bytes
     const std::optional<QString> reason = WriteAll(file, bytes);
     file.close();
     if (!reason) return std::nullopt;
-    if (PutBack(path, old)) return SaveError(path, *reason);
-    return SaveError(path, *reason) +
-           QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
+    return SaveError(path, *reason, !PutBack(path, old));
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ ScriptRead ReadScriptFile(const QString& path) {
     return {true, std::move(text), bytes.startsWith(kByteOrderMark), {}};
 }
 
-std::optional<QString> WriteScriptFile(const QString& path, const QString& text, bool byteOrderMark) {
+std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& text, bool byteOrderMark) {
     if (QFileInfo(path).isDir())
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
     const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();

@@ -54,15 +54,22 @@ struct ScriptRead {
 // it is replaced and later written back changed), and one beyond the editor's bounds (BeyondBounds).
 ScriptRead ReadScriptFile(const QString& path);
 
-// Replaces the file with the text in UTF-8, led by a byte order mark when asked. nullopt when written;
-// otherwise "Could not save “name”: reason." with the system's reason ("File too large", "No space left on
-// device"), and the file, if there was one, is left as it was. Where the folder refuses the temporary file
-// that a whole replacement needs, or refuses to let it replace the file (a sticky folder, such as /tmp,
-// holding another user's file), the file is written in place, and its old bytes are put back should that
-// write fail. Should they not all go back either, the message adds " The file on disk may now be
-// incomplete; the text is still in the editor."
-[[nodiscard]] std::optional<QString> WriteScriptFile(const QString& path, const QString& text,
-                                                     bool byteOrderMark = false);
+// Why a save did not happen, ready to show the user.
+struct SaveFailure {
+    // "Could not save “name”: reason." with the system's reason ("File too large", "No space left on
+    // device") where it gave one.
+    QString message;
+    // The file may now hold less than it did: it was written in place, and its old bytes did not all go
+    // back. The message then says so.
+    bool fileDamaged = false;
+    bool operator==(const SaveFailure&) const = default;
+};
+
+// Replaces the file with the text in UTF-8, led by a byte order mark when asked, and returns only once
+// the bytes are on the disk. nullopt when saved; otherwise why not, and the file, if there was one, is left
+// as it was unless the failure says it may be damaged.
+[[nodiscard]] std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& text,
+                                                         bool byteOrderMark = false);
 
 // A write beyond the process's file size limit then fails with its reason, as on a full disk, instead of
 // ending the program (SIGXFSZ) half-way through a file. Process-wide: main() calls it before anything is

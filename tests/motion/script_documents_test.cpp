@@ -31,7 +31,7 @@ class RecordingIo : public DialogDocumentIo {
 public:
     using DialogDocumentIo::DialogDocumentIo;
     QStringList writes;
-    std::optional<QString> Write(const QString& path, const QString& text, bool byteOrderMark) override {
+    std::optional<SaveFailure> Write(const QString& path, const QString& text, bool byteOrderMark) override {
         writes.append(ScriptFileName(path));
         return DialogDocumentIo::Write(path, text, byteOrderMark);
     }

@@ -26,6 +26,12 @@ using namespace motion;
 
 class ScriptFileTest : public ::testing::Test, protected testsupport::TempFolder {};
 
+// The message of a failed save; nullopt when saved.
+std::optional<QString> Message(const std::optional<SaveFailure>& failure) {
+    if (!failure) return std::nullopt;
+    return failure->message;
+}
+
 TEST_F(ScriptFileTest, WrittenTextReadsBackUnchanged) {
     const QString names[] = {"walk.txt", "walk 1.txt", "歩行 ü.txt", "no suffix"};
     const QString texts[] = {
@@ -39,7 +45,7 @@ TEST_F(ScriptFileTest, WrittenTextReadsBackUnchanged) {
         for (const QString& name : names) {
             for (const QString& text : texts) {
                 SCOPED_TRACE(testing::Message() << name.toStdString() << (mark ? ", with a mark" : ""));
-                ASSERT_EQ(WriteScriptFile(Path(name), text, mark), std::nullopt);
+                ASSERT_EQ(Message(WriteScriptFile(Path(name), text, mark)), std::nullopt);
                 EXPECT_EQ(Bytes(name), (mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8());
                 const ScriptRead read = ReadScriptFile(Path(name));
                 EXPECT_TRUE(read.ok) << read.error.toStdString();
@@ -69,7 +75,7 @@ TEST_F(ScriptFileTest, AByteOrderMarkIsNoPartOfTheText) {
         EXPECT_TRUE(read.ok) << read.error.toStdString();
         EXPECT_EQ(read.text, c.text);
         EXPECT_EQ(read.byteOrderMark, c.mark);
-        ASSERT_EQ(WriteScriptFile(Path("again.txt"), read.text, read.byteOrderMark), std::nullopt);
+        ASSERT_EQ(Message(WriteScriptFile(Path("again.txt"), read.text, read.byteOrderMark)), std::nullopt);
         EXPECT_EQ(Bytes("again.txt"), c.bytes);
     }
 }
@@ -167,11 +173,11 @@ TEST_F(ScriptFileTest, RefusesWhatIsNoScriptTextWithAMessageNamingIt) {
 
 TEST_F(ScriptFileTest, AFailedSaveNamesTheFileAndCreatesNothing) {
     MakeFolder("walk.txt");
-    EXPECT_EQ(WriteScriptFile(Path("walk.txt"), "x"),
+    EXPECT_EQ(Message(WriteScriptFile(Path("walk.txt"), "x")),
               "Could not save “walk.txt”: a folder of that name is in the way.");
     EXPECT_TRUE(QFileInfo(Path("walk.txt")).isDir());
 
-    const std::optional<QString> noFolder = WriteScriptFile(Path("missing/run.txt"), "x");
+    const std::optional<QString> noFolder = Message(WriteScriptFile(Path("missing/run.txt"), "x"));
     ASSERT_TRUE(noFolder);
     EXPECT_TRUE(noFolder->startsWith("Could not save “run.txt”: ")) << noFolder->toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("missing")));
@@ -186,7 +192,7 @@ TEST_F(ScriptFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
         std::optional<QString> error;
         {
             testsupport::FileSizeLimit limit(4096);
-            error = WriteScriptFile(Path("walk.txt"), QString(size, u'x'));
+            error = Message(WriteScriptFile(Path("walk.txt"), QString(size, u'x')));
         }
         // The system's reason, which Qt does not keep for a write it cut short.
         EXPECT_EQ(error, "Could not save “walk.txt”: File too large.");
@@ -208,7 +214,7 @@ using ScriptFileDeathTest = ScriptFileTest;
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);
-    const std::optional<QString> error = WriteScriptFile(path, QString(100000, u'x'));
+    const std::optional<QString> error = Message(WriteScriptFile(path, QString(100000, u'x')));
     std::fprintf(stderr, "%s\n", error.value_or("saved").toUtf8().constData());
     std::_Exit(error ? 0 : 1);
 }
@@ -312,7 +318,7 @@ TEST_F(ScriptFileTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
                 }
                 std::optional<testsupport::FileSizeLimit> limit;
                 if (c.fails) limit.emplace(kLimit);
-                error = WriteScriptFile(path, edit, true);
+                error = Message(WriteScriptFile(path, edit, true));
             }
             folder.unlock();
             const std::optional<QString> expected = folder.sticky ? c.stickyError : c.readOnlyError;
