@@ -143,8 +143,9 @@ void App::GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool 
 void App::ReadAngle(qint32 id, qint32 angle) {
     // The pose panel may send the next request from inside DoReadAngle; it is reached afresh to be shown.
     Window8::ImplicitInstance()->DoReadAngle(id, angle);
-    // Not in front of the question its close asks about the motion editor's text.
-    if (Window8* panel = Window8::ImplicitInstance(); !panel->IsClosing()) panel->Show();
+    // Not in front of a question about the motion editor's text, whichever close or Quit asks it: the
+    // panel's timers are held for as long as one is up.
+    if (Window8* panel = Window8::ImplicitInstance(); !panel->TimersHeld()) panel->Show();
 }
 
 bool App::MayCloseMotionEditor() {

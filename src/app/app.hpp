@@ -43,7 +43,7 @@ public:
     // not open. `answersRequest`: it is the reply the pending block request waited for.
     void GetReturn(qint32 flag, const QByteArray& packet, qint32 address, bool answersRequest);
     // One step of the pose read-back, from the Return window to the pose panel (created when it is not
-    // open), which is then brought to the front.
+    // open), which is then brought to the front unless a question about closing is up.
     void ReadAngle(qint32 id, qint32 angle);
     // From the pose panel asked to close: whether the motion editor may close with it, having offered its
     // unsaved text; true when none is open.

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "controller/packet.hpp"
 #include "controller/window2.hpp"
@@ -317,12 +318,22 @@ TEST_F(ReadBackTest, AFreeRequestDuringAStalledChainLeavesTheChainAlone) {
 // no further servo while the question is up. Going back lets the read-back go on to its end; a close that
 // goes through leaves the rest of the queue waiting, as for a servo that does not answer.
 TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBack) {
+    // Each close of the pair, and Quit, asks about the motion editor's text with the panel's timers held.
     const struct {
         const char* what;
+        std::function<void(App*, Window8*, Window9*)> close;
         platform::SaveChoice choice;
     } cases[] = {
-        {"gone back", platform::SaveChoice::Cancel},
-        {"closed, the text discarded", platform::SaveChoice::Discard},
+        {"the panel's close box, gone back", [](App*, Window8* pose, Window9*) { pose->close(); },
+         platform::SaveChoice::Cancel},
+        {"the panel's close box, the text discarded", [](App*, Window8* pose, Window9*) { pose->close(); },
+         platform::SaveChoice::Discard},
+        {"the editor's close box, gone back", [](App*, Window8*, Window9* editor) { editor->close(); },
+         platform::SaveChoice::Cancel},
+        {"the editor's close box, the text discarded",
+         [](App*, Window8*, Window9* editor) { editor->close(); }, platform::SaveChoice::Discard},
+        {"File > Quit, gone back", [](App* app, Window8*, Window9*) { app->_FileQuit_Action(); },
+         platform::SaveChoice::Cancel},
     };
     setPosition(3, 300);
     setPosition(7, 600);
@@ -331,10 +342,11 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
         SCOPED_TRACE(c.what);
         const bool goesBack = c.choice == platform::SaveChoice::Cancel;
         QPointer<Window8> pose = Window8::ImplicitInstance();
+        QPointer<Window9> editor = Window9::ImplicitInstance();
         for (int row : {2, 6, 19}) pose->ServoCB[row]->setChecked(true);
         for (QSlider* slider : pose->ServoSL) slider->setValue(150);
         pose->AutoApply->setChecked(true);
-        Window9::ImplicitInstance()->mEF->setPlainText("TorqueON(x)");
+        editor->mEF->setPlainText("TorqueON(x)");
         bus->ClearLog();
         bus->HoldReplies(true);
 
@@ -343,7 +355,7 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
         QList<QByteArray> sentWhileAsked;
         dialogs->saveChoices = {c.choice};
         dialogs->whileShown = [&] {
-            ASSERT_TRUE(pose && pose->IsClosing());
+            ASSERT_TRUE(pose && pose->TimersHeld());
             ASSERT_TRUE(bus->ReleaseHeldReply());
             // The row is set, and the request for the next servo has come due and is held.
             replyTaken =
@@ -354,16 +366,16 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
         };
         QTest::mouseClick(pose->ReadAnglePB, Qt::LeftButton);
         ASSERT_TRUE(bus->WaitForPackets(1));
-        // The user turns to the motion editor, then closes the panel: the question stands in front.
-        ASSERT_TRUE(testsupport::BringToFront(Window9::ImplicitInstance()));
-        pose->close();
+        // The user turns to the motion editor, then closes: the question stands in front.
+        ASSERT_TRUE(testsupport::BringToFront(editor));
+        c.close(app.get(), pose, editor);
         dialogs->whileShown = nullptr;
         bus->HoldReplies(false);
 
         EXPECT_EQ(dialogs->asked.size(), 1);
         dialogs->asked.clear();
         EXPECT_TRUE(replyTaken);
-        EXPECT_FALSE(panelInFront) << "the reply brought the closing panel in front of the question";
+        EXPECT_FALSE(panelInFront) << "the reply brought the panel in front of the question";
         EXPECT_EQ(sentWhileAsked, QList<QByteArray>({request(3)})) << "asked on while the question was up";
         if (goesBack) {
             ASSERT_TRUE(WaitFor([&] { return queue().isEmpty() && controller->mRequest == 0; }));
@@ -376,10 +388,11 @@ TEST_F(ReadBackTest, AReadBackWaitsOnTheCloseQuestionAndGoesOnWhenTheUserGoesBac
             EXPECT_EQ(sliders(pose), expected);
             EXPECT_FALSE(pose->Timer1->isActive()) << "a read angle armed the automatic apply";
             EXPECT_EQ(app->Windows().Find(Window8::kClassName), pose);
-            Window9::ImplicitInstance()->mEF->clear();
+            editor->mEF->clear();
             pose->close();
-            ASSERT_TRUE(WaitFor([&] { return pose.isNull(); }));
+            ASSERT_TRUE(WaitFor([&] { return pose.isNull() && editor.isNull(); }));
         } else {
+            ASSERT_TRUE(WaitFor([&] { return pose.isNull() && editor.isNull(); }));
             EXPECT_EQ(app->Windows().Find(Window8::kClassName), nullptr);
             EXPECT_EQ(app->Windows().Find(Window9::kClassName), nullptr);
             EXPECT_EQ(packetsUpToProbe(), QList<QByteArray>()) << "a request went out after the close";
