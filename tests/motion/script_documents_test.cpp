@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <deque>
 #include <functional>
 #include <ostream>
 
@@ -26,13 +27,20 @@ using testsupport::SaveAsked;
 const QString kUntitled1 = QStringLiteral("名称未設定1.txt");
 const QString kUntitled2 = QStringLiteral("名称未設定2.txt");
 
-// The dialogs of the real window, with every write recorded by file name.
+// The dialogs of the real window, with every write recorded by file name. A failure queued in `failures`
+// is the outcome of the next write, which then writes nothing.
 class RecordingIo : public DialogDocumentIo {
 public:
     using DialogDocumentIo::DialogDocumentIo;
     QStringList writes;
+    std::deque<SaveFailure> failures;
     std::optional<SaveFailure> Write(const QString& path, const QString& text, bool byteOrderMark) override {
         writes.append(ScriptFileName(path));
+        if (!failures.empty()) {
+            const SaveFailure failure = failures.front();
+            failures.pop_front();
+            return failure;
+        }
         return DialogDocumentIo::Write(path, text, byteOrderMark);
     }
 };
@@ -526,6 +534,56 @@ TEST_F(DocumentsTest, ClosingRetriesADocumentWhoseWriteFailed) {
     docs.CloseData(editor.toPlainText(), io);
     EXPECT_EQ(Bytes("a.txt"), "B");
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// A save whose write may have cut the file leaves the only whole copy of the text in the document: it
+// counts as unsaved, however unchanged, until a write succeeds.
+TEST_F(DocumentsTest, ADocumentWhoseFileMayBeDamagedStaysUnsavedUntilAWriteSucceeds) {
+    const SaveFailure damaged{
+        "Could not save “a.txt”: Input/output error. The file on disk may now be "
+        "incomplete; the text is still in the editor.",
+        true};
+    const SaveFailure whole{"Could not save “a.txt”: File too large.", false};
+    enum class Then { Close, CloseFailingAgain, Leave };
+    const struct {
+        const char* name;
+        SaveFailure failure;
+        Then then;
+        int writes;  // of a.txt, the failed Save included
+        QList<DialogAsked> asked;
+    } cases[] = {
+        {"closed: written again", damaged, Then::Close, 2, {{DialogKind::Message, damaged.message}}},
+        {"closed, the write failing again: asked about",
+         damaged,
+         Then::CloseFailingAgain,
+         2,
+         {{DialogKind::Message, damaged.message}, {DialogKind::Message, damaged.message}, Question("a.txt")}},
+        {"left: written again", damaged, Then::Leave, 2, {{DialogKind::Message, damaged.message}}},
+        {"the file left whole: closed without a write",
+         whole,
+         Then::Close,
+         1,
+         {{DialogKind::Message, whole.message}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptDocuments documents;
+        Put("a.txt", "A");
+        documents.ChangeData(documents.OpenData(Path("a.txt"), "A"), "", io);
+        io.writes.clear();
+        dialogs.asked.clear();
+        io.failures = {c.failure};
+        EXPECT_FALSE(documents.SaveData("A", io));
+        if (c.then == Then::CloseFailingAgain) io.failures = {c.failure};
+        if (c.then == Then::Leave) {
+            documents.ChangeData(documents.MakeNewData(), "A", io);
+        } else {
+            EXPECT_TRUE(documents.CloseData("A", io));
+        }
+        EXPECT_EQ(io.writes.count("a.txt"), c.writes);
+        EXPECT_EQ(dialogs.asked, c.asked);
+        EXPECT_EQ(Bytes("a.txt"), "A");
+    }
 }
 
 TEST(AsEditorShows, IsWhatTheEditorGivesBack) {
