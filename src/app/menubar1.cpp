@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include "platform/appwindow.hpp"
+#include "platform/edit_commands.hpp"
 
 namespace {
 
@@ -139,7 +140,14 @@ void MenuBar1::editAction(const QString& itemName) {
             if (edit->hasSelectedText()) edit->del();
         });
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
-        runOnTextEdit(plain, itemName, [](QPlainTextEdit* edit) { removeSelection(edit); });
+        const auto command = [plain, &itemName] {
+            runOnTextEdit(plain, itemName, [](QPlainTextEdit* edit) { removeSelection(edit); });
+        };
+        if (auto* target = dynamic_cast<platform::EditCommandTarget*>(plain)) {
+            target->RunEditCommand(itemName, command);
+        } else {
+            command();
+        }
     } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
         runOnTextEdit(rich, itemName, [](QTextEdit* edit) { removeSelection(edit); });
     }

@@ -1,44 +1,241 @@
 #include "motion/script_edit.hpp"
 
 #include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <optional>
+#include <algorithm>
 #include <utility>
 
 #include "motion/script_file.hpp"
 
 namespace motion {
 
+// The sums of the counts of every block of the script area.
+struct ScriptEdit::Totals {
+    qsizetype lines = 0;
+};
+
+namespace {
+
+// One block's share of the totals. The document deletes it with its block, which takes the block's share
+// out of the totals: an edit that joins or removes blocks needs no count of what it took away.
+class BlockTally : public QTextBlockUserData {
+public:
+    explicit BlockTally(std::shared_ptr<ScriptEdit::Totals> totals) : mTotals(std::move(totals)) {}
+    ~BlockTally() override { mTotals->lines -= lines; }
+    BlockTally(const BlockTally&) = delete;
+    BlockTally& operator=(const BlockTally&) = delete;
+
+    void Set(const motion::LineCount& count) {
+        mTotals->lines += count.lines - lines;
+        lines = count.lines;
+    }
+
+    qsizetype lines = 0;
+
+private:
+    std::shared_ptr<ScriptEdit::Totals> mTotals;
+};
+
+BlockTally* TallyOf(const QTextBlock& block) { return dynamic_cast<BlockTally*>(block.userData()); }
+
+// The characters of a block, its line separators among them, without the break that ends it.
+qsizetype BlockLength(const QTextBlock& block) { return block.isValid() ? block.length() - 1 : 0; }
+
+}  // namespace
+
 ScriptEdit::ScriptEdit(QWidget* parent, std::function<void(const QString&)> report)
-    : QPlainTextEdit(parent), mReport(std::move(report)) {}
+    : QPlainTextEdit(parent), mReport(std::move(report)), mTotals(std::make_shared<Totals>()) {
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { Tally(from, added); });
+    Tally(0, document()->characterCount());
+}
+
+void ScriptEdit::Tally(int from, int added) {
+    ++mEdits;
+    const QTextBlock last = document()->findBlock(from + added);
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        BlockTally* tally = TallyOf(block);
+        if (!tally) {
+            tally = new BlockTally(mTotals);
+            block.setUserData(tally);
+        }
+        const motion::LineCount count = CountLines(block.text());
+        tally->Set(count);
+        mLongestTouched = std::max(mLongestTouched, count.longest);
+        if (block == last) break;
+    }
+}
+
+std::optional<QString> ScriptEdit::Breach(qsizetype linesBefore) const {
+    motion::LineCount count;
+    count.lines = mTotals->lines > linesBefore ? mTotals->lines : 1;
+    count.longest = mLongestTouched;
+    return BeyondBounds(count);
+}
+
+std::optional<QString> ScriptEdit::RefusalOfReplacing(int from, int to, QStringView text) const {
+    const QTextBlock first = document()->findBlock(from);
+    const QTextBlock last = document()->findBlock(to);
+    const QString firstText = first.text();
+    const QString lastText = last.text();
+    const motion::LineCount region =
+        Joined(Joined(CountLines(QStringView(firstText).first(from - first.position())), CountLines(text)),
+               CountLines(QStringView(lastText).sliced(to - last.position())));
+    // The blocks the edit replaces leave the totals; the region it makes takes their place.
+    qsizetype replacedLines = 0;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const BlockTally* tally = TallyOf(block);
+        replacedLines += tally ? tally->lines : CountLines(block.text()).lines;
+        if (block == last) break;
+    }
+    motion::LineCount result = region;
+    result.lines = mTotals->lines - replacedLines + region.lines;
+    return BeyondBounds(result);
+}
+
+std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void()>& edit) {
+    QTextDocument* document = this->document();
+    // Positions, not a cursor: a cursor would move with the edit.
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    const qsizetype outerLongest = std::exchange(mLongestTouched, 0);
+    const qsizetype linesBefore = mTotals->lines;
+    const quint64 editsBefore = mEdits;
+    const int stepsBefore = document->availableUndoSteps();
+    const bool wasModified = document->isModified();
+    // The editor starts a new step of the undo history after the document is marked unmodified, as after
+    // a save: the edit's first change is then joined to none made before it. An edit block would do the
+    // same, but the editor lays out a key's change only once the block has closed, and reads the layout
+    // before that.
+    if (alone) document->setModified(false);
+    edit();
+    std::optional<QString> breach = mEdits != editsBefore ? Breach(linesBefore) : std::nullopt;
+    if (breach) {
+        // Joined to the step before after all (a key thought far from any bound): only taking that back
+        // too takes this one out.
+        if (document->availableUndoSteps() <= stepsBefore) undo();
+        while (document->availableUndoSteps() > stepsBefore) {
+            const int steps = document->availableUndoSteps();
+            undo();
+            if (document->availableUndoSteps() == steps) break;
+        }
+        // Nor can Redo bring it back.
+        document->clearUndoRedoStacks(QTextDocument::RedoStack);
+        QTextCursor cursor(document);
+        cursor.setPosition(std::min(anchor, document->characterCount() - 1));
+        cursor.setPosition(std::min(position, document->characterCount() - 1), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    if (alone && (breach || mEdits == editsBefore)) document->setModified(wasModified);
+    mLongestTouched = breach ? outerLongest : std::max(outerLongest, mLongestTouched);
+    return breach;
+}
+
+bool ScriptEdit::KeyNearBounds(const QKeyEvent* key) const {
+    // Undo and Redo only go between texts that were within the bounds, and add no step of their own.
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return false;
+    // A key puts its text in place of the selection, or takes out a character or a word next to it,
+    // which may join its line to the one before or after.
+    const qsizetype inserted = key->text().size() + 1;
+    const QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    qsizetype joined =
+        inserted + BlockLength(first.previous()) + BlockLength(first) + BlockLength(last.next());
+    if (last != first) joined += BlockLength(last);
+    return joined > kMaxScriptLineLength || mTotals->lines + inserted > kMaxScriptLines;
+}
+
+std::optional<QString> ScriptEdit::Insert(const QString& text) {
+    const QTextCursor cursor = textCursor();
+    if (std::optional<QString> reason =
+            RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), text))
+        return reason;
+    return Guarded(false, [this, &text] { insertPlainText(text); });
+}
+
+void ScriptEdit::RunEditCommand(const QString& itemName, const std::function<void()>& command) {
+    const bool undoing = itemName == u"EditUndo";
+    const std::optional<QString> breach = Guarded(!undoing, command);
+    // A paste has said why already.
+    if (!breach || itemName == u"EditPaste") return;
+    const QString verb = itemName == u"EditCut" ? QStringLiteral("cut") : QStringLiteral("clear");
+    mReport(QStringLiteral("Could not %1: %2.").arg(verb, *breach));
+}
+
+bool ScriptEdit::event(QEvent* event) {
+    bool handled = false;
+    const auto base = [this, event, &handled] { handled = QPlainTextEdit::event(event); };
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            // A key that is not taken has nothing to say.
+            Guarded(KeyNearBounds(static_cast<QKeyEvent*>(event)), base);
+            return handled;
+        case QEvent::InputMethod: {
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            Guarded(!input->commitString().isEmpty() || input->replacementLength() != 0, base);
+            return handled;
+        }
+        default:
+            return QPlainTextEdit::event(event);
+    }
+}
+
+bool ScriptEdit::viewportEvent(QEvent* event) {
+    bool handled = false;
+    const auto base = [this, event, &handled] { handled = QPlainTextEdit::viewportEvent(event); };
+    switch (event->type()) {
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            // A move within the script area: its drags start from its viewport.
+            const bool within = drop->source() == viewport() && drop->dropAction() == Qt::MoveAction;
+            const QScopedValueRollback<Insertion> insertion(mInsertion,
+                                                            within ? Insertion::MoveWithin : Insertion::Drop);
+            mRefusal.reset();
+            // The editor takes the moved text out before it puts it in again: refused then, the move is
+            // taken back whole.
+            if (const std::optional<QString> breach = Guarded(true, base)) mRefusal = breach;
+            if (mRefusal) {
+                // Not taken: the program the text came from keeps it, this one included.
+                drop->setDropAction(Qt::IgnoreAction);
+                drop->ignore();
+                Report(QStringLiteral("Could not drop: %1.").arg(*mRefusal), true);
+            }
+            return handled;
+        }
+        case QEvent::ContextMenu:
+            Guarded(true, base);
+            return handled;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            // The middle button pastes, and a move may start a drag whose drop lands here.
+            Guarded(false, base);
+            return handled;
+        default:
+            return QPlainTextEdit::viewportEvent(event);
+    }
+}
 
 void ScriptEdit::insertFromMimeData(const QMimeData* source) {
     if (!source) return;
     const QString text = source->text();
     // Text moved within the script was in it already, and the editor has taken it out before it goes in
-    // again: refused now, it would be lost.
+    // again: the move is judged whole once it is done.
     if (mInsertion != Insertion::MoveWithin) {
-        // The document as it stands, a line separator still a break inside its block.
-        const QString held = document()->toRawText();
         const QTextCursor at = textCursor();
-        const LineCount result =
-            Joined(Joined(CountLines(QStringView(held).first(at.selectionStart())), CountLines(text)),
-                   CountLines(QStringView(held).sliced(at.selectionEnd())));
-        if (const std::optional<QString> reason = BeyondBounds(result)) {
-            mRefused = true;
-            const QString message = (mInsertion == Insertion::Drop ? QStringLiteral("Could not drop: %1.")
-                                                                   : QStringLiteral("Could not paste: %1."))
-                                        .arg(*reason);
-            if (mInsertion == Insertion::Paste) {
-                mReport(message);
-            } else {
-                // Shown once the drop has ended: the box must not hold the program the text came from.
-                QMetaObject::invokeMethod(
-                    this, [this, message] { mReport(message); }, Qt::QueuedConnection);
-            }
+        mRefusal = RefusalOfReplacing(at.selectionStart(), at.selectionEnd(), text);
+        if (mRefusal) {
+            if (mInsertion == Insertion::Paste)
+                Report(QStringLiteral("Could not paste: %1.").arg(*mRefusal), false);
             return;
         }
     }
@@ -48,17 +245,14 @@ void ScriptEdit::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
-void ScriptEdit::dropEvent(QDropEvent* event) {
-    // A move within the script area: its drags start from its viewport.
-    const bool within = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
-    const QScopedValueRollback<Insertion> insertion(mInsertion,
-                                                    within ? Insertion::MoveWithin : Insertion::Drop);
-    mRefused = false;
-    QPlainTextEdit::dropEvent(event);
-    if (mRefused) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
+void ScriptEdit::Report(const QString& message, bool dropped) {
+    if (!dropped) {
+        mReport(message);
+        return;
     }
+    // Shown once the drop has ended: the box must not hold the program the text came from.
+    QMetaObject::invokeMethod(
+        this, [this, message] { mReport(message); }, Qt::QueuedConnection);
 }
 
 }  // namespace motion

@@ -1,31 +1,71 @@
 #pragma once
 
-// The motion editor's script area. Text pasted or dropped into it is held to the bounds of a script file:
-// the editor would freeze on a text beyond them just as on such a file.
+// The motion editor's script area. It holds the bounds that Open checks of a file (lines, line length,
+// size) for every edit, however it is made: typed, pasted, dropped, dragged within, put in by a button or
+// run from the Edit menu. The area keeps a count of every block it holds, brought up to date as each edit
+// lands; an edit that takes the script past a bound is taken back whole, so that every script saved opens
+// again. A text put in from outside is measured before it goes in, so that a refused one costs nothing.
 
 #include <QPlainTextEdit>
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/edit_commands.hpp"
 
 namespace motion {
 
-class ScriptEdit : public QPlainTextEdit {
+class ScriptEdit : public QPlainTextEdit, public platform::EditCommandTarget {
     Q_OBJECT
 public:
     // `report` shows why a paste or a drop was refused; it may run a modal box.
     ScriptEdit(QWidget* parent, std::function<void(const QString&)> report);
 
+    // Puts `text` in place of the selection, as typing does, unless the script would then be beyond its
+    // bounds: then nothing changes, and the reason comes back ("it has more than 100000 lines").
+    [[nodiscard]] std::optional<QString> Insert(const QString& text);
+
+    void RunEditCommand(const QString& itemName, const std::function<void()>& command) override;
+
+    struct Totals;
+
 protected:
+    // Keys and input methods.
+    bool event(QEvent* event) override;
+    // Mouse buttons (the middle one pastes), drags, drops and the context menu's commands.
+    bool viewportEvent(QEvent* event) override;
     // Serves paste and drop alike. Inserts the source's plain text, never markup read from it. Refused,
-    // with the text left as it was, when the script would then be beyond the bounds (BeyondBounds).
+    // with the text left as it was, when the script would then be beyond its bounds.
     void insertFromMimeData(const QMimeData* source) override;
-    // A refused drop is ignored, so that the program the text came from keeps it.
-    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Runs `edit`, an edit of the user's; one that takes the script past a bound is taken back, and the
+    // reason returned. `alone`: the edit is kept apart from those before it in the undo history, so that
+    // taking it back takes back nothing else.
+    std::optional<QString> Guarded(bool alone, const std::function<void()>& edit);
+    // Whether a key could take the script past a bound: only then is it kept apart in the undo history,
+    // which otherwise joins a word typed into one step.
+    bool KeyNearBounds(const QKeyEvent* key) const;
+    // Why the script would be beyond its bounds with the text from `from` to `to` replaced by `text`.
+    std::optional<QString> RefusalOfReplacing(int from, int to, QStringView text) const;
+    // The counts of the blocks that an edit from `from` with `added` characters has changed.
+    void Tally(int from, int added);
+    // Why the script as it now stands is beyond its bounds, judged by the blocks changed since
+    // mLongestTouched was last reset and against the lines it had before: a script beyond a bound (only
+    // code puts one there) may still be cut down.
+    std::optional<QString> Breach(qsizetype linesBefore) const;
+    void Report(const QString& message, bool dropped);
+
+    std::function<void(const QString&)> mReport;
+    std::shared_ptr<Totals> mTotals;
+    // The longest block that an edit changed, since a guarded edit began.
+    qsizetype mLongestTouched = 0;
+    // Counts the edits that have landed, so that a guard knows whether one landed under it.
+    quint64 mEdits = 0;
     enum class Insertion { Paste, Drop, MoveWithin };
     Insertion mInsertion = Insertion::Paste;
-    bool mRefused = false;
-    std::function<void(const QString&)> mReport;
+    // Why the insertion under way was refused.
+    std::optional<QString> mRefusal;
 };
 
 }  // namespace motion

@@ -23,7 +23,6 @@
 #include <algorithm>
 
 #include "controller/window2.hpp"
-#include "motion/script_edit.hpp"
 #include "platform/app_context.hpp"
 #include "platform/controls.hpp"
 #include "pose/pose_rows.hpp"
@@ -404,14 +403,20 @@ void Window9::HighlightLine(qsizetype line, qsizetype length) {
 // Lines from and to the pose panel
 
 void Window9::TorquePB_Action(int index) {
-    mEF->insertPlainText(pose::TorqueLine(Window8::ImplicitInstance()->Rows(), index == 1));
+    InsertLine(pose::TorqueLine(Window8::ImplicitInstance()->Rows(), index == 1));
 }
 
 void Window9::PosePB_Action() { DoReadPose(); }
 
 void Window9::DoReadPose() {
     Window8* panel = Window8::ImplicitInstance();
-    mEF->insertPlainText(pose::PoseLine(panel->Rows(), panel->MoveTimeText()));
+    InsertLine(pose::PoseLine(panel->Rows(), panel->MoveTimeText()));
+}
+
+void Window9::InsertLine(const QString& line) {
+    if (const std::optional<QString> reason = mEF->Insert(line)) {
+        context().UserDialogs().MsgBox(this, QStringLiteral("Could not add the line: %1.").arg(*reason));
+    }
 }
 
 void Window9::PosePB1_Action() {

@@ -11,11 +11,11 @@
 #include "motion/document_dialogs.hpp"
 #include "motion/script.hpp"
 #include "motion/script_documents.hpp"
+#include "motion/script_edit.hpp"
 #include "platform/appwindow.hpp"
 
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -32,7 +32,7 @@ public:
     // Index 1 "ON", index 0 "OFF": the index is the torque mode.
     std::array<QPushButton*, 2> TorquePB{};
     QPushButton* PosePB = nullptr;
-    QPlainTextEdit* mEF = nullptr;
+    motion::ScriptEdit* mEF = nullptr;
     QPushButton* StartPB = nullptr;
     // The start delay of a playback, then its step: one shot per arming.
     QTimer* Timer1 = nullptr;
@@ -96,6 +96,9 @@ private:
     void Event_Open();
     // mEF keeps its left and top and follows the right edge and the bottom edge (20 pixels above it).
     void FollowResize();
+    // Puts a line from the pose panel in place of mEF's selection, unless the script would then be beyond
+    // the bounds of a file: then says why.
+    void InsertLine(const QString& line);
     // Puts the text parsed by "Start" into the editor where it differs from what the editor holds.
     void WriteBackScript(const QString& text);
     // Selects a script line, from its first character for its length, as far as the present text holds

@@ -1,6 +1,7 @@
-// Editing in the motion editor's script area as a user does it: text pasted with Ctrl+V or dropped from
-// another program, held to the bounds of a script file, and "Start", which rewrites the text only where
-// normalising changes it, in one edit that Undo takes back with the caret where it was.
+// Editing in the motion editor's script area as a user does it: keys, the line buttons, "Write Pose", the
+// Edit menu, text pasted with Ctrl+V or dropped from another program, all held to the bounds of a script
+// file, and "Start", which rewrites the text only where normalising changes it, in one edit that Undo takes
+// back with the caret where it was.
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,11 +12,15 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
 #include <optional>
 #include <ostream>
 
+#include "app/menubar1.hpp"
 #include "motion/script_file.hpp"
 #include "motion/window9.hpp"
+#include "pose/window8.hpp"
+#include "support/temp_folder.hpp"
 #include "support/test_app.hpp"
 
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -58,6 +63,135 @@ protected:
         return dropped.isAccepted() && dropped.dropAction() != Qt::IgnoreAction;
     }
 };
+
+// Each way the script is edited, at a bound and just inside it. An edit past a bound is not made: the text
+// and the selection stay as they were, and nothing is left to undo. A key says nothing; a button, "Write
+// Pose" and a command of the Edit menu say why.
+TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
+    using Action = std::function<void(Window9*)>;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Action {
+        return [k, modifiers](Window9* w) { QTest::keyClick(w->mEF, k, modifiers); };
+    };
+    const auto click = [](QPushButton* Window9::*button) -> Action {
+        return [button](Window9* w) { QTest::mouseClick(w->*button, Qt::LeftButton); };
+    };
+    const auto menu = [](const char* item) -> Action {
+        return [item](Window9* w) {
+            ASSERT_TRUE(testsupport::BringToFront(w));
+            w->mEF->setFocus();
+            ASSERT_TRUE(WaitFor([w] { return w->mEF->hasFocus(); }));
+            MenuBar1::Instance()->Item(item)->trigger();
+        };
+    };
+    const Action on = [](Window9* w) { QTest::mouseClick(w->TorquePB[1], Qt::LeftButton); };
+    const Action writePose = [](Window9*) {
+        QTest::mouseClick(Window8::ImplicitInstance()->SetMovePB, Qt::LeftButton);
+    };
+    // 100000 empty lines, the caret on the last.
+    const QString atBound = QString(u'\n').repeated(kMaxScriptLines - 1);
+    const QString belowBound = QString(u'\n').repeated(kMaxScriptLines - 2);
+    const int end = static_cast<int>(atBound.size());
+    const QString longest(kMaxScriptLineLength, u'x');
+    const QString pair = QString(6000, u'x') + "\n" + QString(5000, u'y');
+    const QString torqueOn = "TorqueON(" + QString("x,").repeated(23) + "x)\n";
+    const QString lines = "it has more than 100000 lines";
+    const struct {
+        const char* name;
+        QString script;
+        int start, end;  // the selection
+        Action edit;
+        std::optional<QString> result;  // nullopt: not made
+        QString message;                // shown when not made
+    } cases[] = {
+        {"Return at the bound", atBound, end, end, key(Qt::Key_Return), std::nullopt, ""},
+        {"Return below it", belowBound, end - 1, end - 1, key(Qt::Key_Return), belowBound + "\n", ""},
+        {"a line separator (Shift+Return) at the bound", atBound, end, end,
+         key(Qt::Key_Return, Qt::ShiftModifier), std::nullopt, ""},
+        {"a key in place of a line break, at the bound", atBound, 0, 1, key(Qt::Key_Z),
+         "z" + atBound.sliced(1), ""},
+        {"a key at the end of the longest line", longest, 10000, 10000, key(Qt::Key_Z), std::nullopt, ""},
+        {"a key in place of its last character", longest, 9999, 10000, key(Qt::Key_Z),
+         longest.first(9999) + "z", ""},
+        {"Backspace joining two lines", pair, 6001, 6001, key(Qt::Key_Backspace), std::nullopt, ""},
+        {"Delete joining two lines", pair, 6000, 6000, key(Qt::Key_Delete), std::nullopt, ""},
+        {"Ctrl+Backspace joining two lines", pair, 6001, 6001, key(Qt::Key_Backspace, Qt::ControlModifier),
+         std::nullopt, ""},
+        {"Ctrl+Delete joining two lines", pair, 6000, 6000, key(Qt::Key_Delete, Qt::ControlModifier),
+         std::nullopt, ""},
+        {"a key in place of a selection across the break", pair, 5500, 6200, key(Qt::Key_Z), std::nullopt,
+         ""},
+        {"Ctrl+X of a selection across the break", pair, 5500, 6200, key(Qt::Key_X, Qt::ControlModifier),
+         std::nullopt, ""},
+        {"Edit > Cut of a selection across the break", pair, 5500, 6200, menu("EditCut"), std::nullopt,
+         "Could not cut: it has a line longer than 10000 characters."},
+        {"Edit > Clear of a selection across the break", pair, 5500, 6200, menu("EditClear"), std::nullopt,
+         "Could not clear: it has a line longer than 10000 characters."},
+        {"Edit > Clear of a shorter one", pair, 1000, 6002, menu("EditClear"),
+         pair.first(1000) + pair.sliced(6002), ""},
+        {"\"ON\" at the bound", atBound, end, end, on, std::nullopt,
+         "Could not add the line: " + lines + "."},
+        {"\"ON\" below it", belowBound, end - 1, end - 1, on, belowBound + torqueOn, ""},
+        {"\"OFF\" at the bound", atBound, end, end, [](Window9* w) { w->TorquePB[0]->click(); }, std::nullopt,
+         "Could not add the line: " + lines + "."},
+        {"\"Pose (read)\" at the bound", atBound, end, end, click(&Window9::PosePB), std::nullopt,
+         "Could not add the line: " + lines + "."},
+        {"\"Pose (read)\" into the longest line", longest, 9990, 9990, click(&Window9::PosePB), std::nullopt,
+         "Could not add the line: it has a line longer than 10000 characters."},
+        {"\"Write Pose\" at the bound", atBound, end, end, writePose, std::nullopt,
+         "Could not add the line: " + lines + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window9* w = window();
+        setScript(w, c.script, c.start, c.end);
+        c.edit(w);
+        const QString shown = motion::AsEditorShows(c.script);
+        // Compared whole, never printed: the scripts run to 100000 lines.
+        if (c.result) {
+            EXPECT_TRUE(w->mEF->toPlainText() == *c.result);
+            EXPECT_EQ(dialogs->messages, QStringList());
+        } else {
+            EXPECT_TRUE(w->mEF->toPlainText() == shown);
+            EXPECT_EQ(w->mEF->textCursor().anchor(), c.start);
+            EXPECT_EQ(w->mEF->textCursor().position(), c.end);
+            EXPECT_FALSE(w->mEF->document()->isUndoAvailable());
+            EXPECT_FALSE(w->mEF->document()->isRedoAvailable());
+            EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        }
+        dialogs->messages.clear();
+        w->mEF->clear();
+        w->close();
+    }
+}
+
+// Near a bound each key is an edit of its own: the one refused takes back nothing typed before it. Away from
+// the bounds a word typed is one step of Undo, as anywhere.
+TEST_F(Window9EditingTest, ARefusedKeyTakesBackOnlyItself) {
+    Window9* w = window();
+    setScript(w, QString(kMaxScriptLineLength - 3, u'x'), kMaxScriptLineLength - 3);
+    QTest::keyClicks(w->mEF, "abcd");
+    EXPECT_EQ(w->mEF->toPlainText(), QString(kMaxScriptLineLength - 3, u'x') + "abc");
+
+    setScript(w, "Move(1)\n", 8);
+    QTest::keyClicks(w->mEF, "Torque");
+    w->mEF->undo();
+    EXPECT_EQ(w->mEF->toPlainText(), "Move(1)\n");
+}
+
+// A script saved after an edit refused at the bound opens again.
+TEST_F(Window9EditingTest, AScriptSavedAtTheBoundOpensAgain) {
+    testsupport::TempFolder folder;
+    Window9* w = window();
+    setScript(w, QString(u'\n').repeated(kMaxScriptLines - 1), kMaxScriptLines - 1);
+    QTest::keyClick(w->mEF, Qt::Key_Return);
+    QTest::keyClick(w->mEF, Qt::Key_Return, Qt::ShiftModifier);
+    dialogs->fileAnswers.push_back(folder.Path("bound.txt"));
+    w->SaveBB_Action();
+    EXPECT_EQ(dialogs->messages, QStringList());
+    const motion::ScriptRead read = motion::ReadScriptFile(folder.Path("bound.txt"));
+    EXPECT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.text, w->mEF->toPlainText());
+}
 
 TEST_F(Window9EditingTest, APasteThatWouldTakeTheScriptBeyondTheBoundsIsRefused) {
     const QString atBound = QString(u'\n').repeated(kMaxScriptLines - 1);
