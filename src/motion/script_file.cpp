@@ -1,11 +1,18 @@
 #include "motion/script_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <utility>
 
 #include "motion/script.hpp"
 
@@ -19,7 +26,9 @@ QString OpenError(const QString& path, const QString& reason) {
 
 SaveFailure SaveError(const QString& path, const QString& reason, bool damaged = false) {
     QString message = QStringLiteral("Could not save “%1”: %2.").arg(ScriptFileName(path), reason);
-    if (damaged) message += QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
+    if (damaged)
+        message +=
+            QStringLiteral(" The file on disk may now be incomplete; the text is still in the editor.");
     return {message, damaged};
 }
 
@@ -29,55 +38,275 @@ ScriptRead Refused(const QString& path, const QString& reason) {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// Unbuffered: a text that fits the device's buffer would otherwise reach the disk only inside commit(),
-// which does not notice that this last write failed and puts the cut-off file in place of the old one.
-constexpr QIODevice::OpenMode kWriteMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+QString SystemReason(int error) { return qt_error_string(error); }
 
-// nullopt when every byte is written, otherwise the reason. Qt takes a write that the system cuts short (a
-// full disk, the file size limit) for a success of fewer bytes and keeps no reason: the rest is written
-// again, and that write fails with the system's own.
-std::optional<QString> WriteAll(QFileDevice& file, const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            return file.error() != QFileDevice::NoError ? file.errorString()
-                                                        : QStringLiteral("the file was not written whole");
+// An open file, closed when it goes out of scope unless a step has closed it to check that.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(mFd, other.mFd);
+        return *this;
+    }
+    ~Descriptor() {
+        if (mFd >= 0) close(mFd);
+    }
+
+    int Fd() const { return mFd; }
+    bool IsOpen() const { return mFd >= 0; }
+    // 0, or why the close failed; the descriptor is gone either way.
+    int Close() { return close(std::exchange(mFd, -1)) == 0 ? 0 : errno; }
+
+private:
+    int mFd;
+};
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// How far a write got: the bytes the system took, and why it stopped (0 when it took them all).
+struct Progress {
+    qsizetype written = 0;
+    int error = 0;
+};
+
+// Writes from the start of the file. A write the system cuts short (a full disk, the file size limit) is
+// carried on, so that the failure comes with the system's own reason.
+Progress WriteFromStart(int fd, const char* data, qsizetype size) {
+    Progress progress;
+    while (progress.written < size) {
+        const ssize_t n =
+            pwrite(fd, data + progress.written, size_t(size - progress.written), off_t(progress.written));
+        if (n > 0) {
+            progress.written += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // A write that takes nothing and gives no reason would be tried for ever.
+            progress.error = n < 0 ? errno : EIO;
+            break;
         }
-        done += written;
+    }
+    return progress;
+}
+
+// Fills `bytes` from the start of the file; nullopt when every byte came back.
+std::optional<QString> ReadWhole(int fd, QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n > 0) {
+            done += n;
+        } else if (n == 0) {
+            return QStringLiteral("it grew shorter while it was read");
+        } else if (errno != EINTR) {
+            return SystemReason(errno);
+        }
     }
     return std::nullopt;
 }
 
-// The file's old bytes, to put back should a write in place fail; nullopt when there is no file to keep.
-std::optional<QByteArray> OldBytes(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > kMaxScriptFileBytes || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+// close() can report a flush that failed (network file systems do), yet frees the descriptor even then: a
+// duplicate is closed to learn that while the file stays open for a put-back.
+int CloseChecked(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    return close(copy) == 0 ? 0 : errno;
+}
+
+// After a write in place failed, the old bytes go back over what was written and the file gets its old
+// length again. Nothing beyond that is written: the file size limit or the full disk that stopped the
+// write would refuse it, and the file would be left with less than it had.
+[[nodiscard]] bool PutBack(int fd, const QByteArray& old, qsizetype written) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0) return false;
+    // Cut to a shorter text, the file has lost its tail as well.
+    const qsizetype end = now.st_size < old.size() ? old.size() : std::min(written, old.size());
+    if (WriteFromStart(fd, old.constData(), end).error != 0) return false;
+    if (now.st_size > old.size() && ftruncate(fd, off_t(old.size())) != 0) return false;
+    return fsync(fd) == 0;
+}
+
+// Writes over the file's own bytes, for a file that cannot be replaced whole. Its old bytes are read whole
+// first, to put back should the write fail; where they cannot be, nothing is written.
+std::optional<SaveFailure> WriteInPlace(const QString& path, const QByteArray& target,
+                                        const QByteArray& bytes) {
+    // Not truncated, so the old bytes stay until the new ones are written; not created, since a sticky
+    // folder refuses even root a create-open of a file another user owns there (fs.protected_regular),
+    // though it lets the file itself be written.
+    Descriptor file(open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (!file.IsOpen()) return SaveError(path, SystemReason(errno));
+    struct stat old {};
+    if (fstat(file.Fd(), &old) != 0) return SaveError(path, SystemReason(errno));
+    if (!S_ISREG(old.st_mode)) return SaveError(path, QStringLiteral("it is not a regular file"));
+    if (old.st_size > kMaxScriptFileBytes) {
+        return SaveError(path,
+                         QStringLiteral("it is larger than %1 MB, too large to keep a copy of while it is "
+                                        "written in place")
+                             .arg(kMaxScriptFileBytes / (1024 * 1024)));
     }
-    return file.readAll();
+    QByteArray oldBytes(qsizetype(old.st_size), Qt::Uninitialized);
+    if (const std::optional<QString> reason = ReadWhole(file.Fd(), oldBytes)) {
+        return SaveError(
+            path,
+            QStringLiteral("its bytes could not be read to keep a copy while it is written in place (%1)")
+                .arg(*reason));
+    }
+
+    const Progress progress = WriteFromStart(file.Fd(), bytes.constData(), bytes.size());
+    int error = progress.error;
+    if (error == 0 && bytes.size() < oldBytes.size() && ftruncate(file.Fd(), off_t(bytes.size())) != 0) {
+        error = errno;
+    }
+    if (error == 0 && fsync(file.Fd()) != 0) error = errno;
+    if (error == 0) error = CloseChecked(file.Fd());
+    if (error == 0) return std::nullopt;
+    return SaveError(path, SystemReason(error), !PutBack(file.Fd(), oldBytes, progress.written));
 }
 
-// A write in place that failed has cut the file short: its old bytes go back, unless it still holds them.
-// False when the file may now hold less than it did: its bytes could not be kept, or did not all go back.
-[[nodiscard]] bool PutBack(const QString& path, const std::optional<QByteArray>& old) {
-    if (!old) return !QFileInfo::exists(path);
-    if (OldBytes(path) == old) return true;
-    QFile file(path);
-    return file.open(kWriteMode | QIODevice::ExistingOnly) && !WriteAll(file, *old);
+// A new file beside the target, removed unless it has taken the target's place. Its name is short rather
+// than made from the target's: a name of 250 bytes leaves no room for a suffix.
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() { Remove(); }
+
+    // 0, or why the folder refused it.
+    int Create(const QByteArray& folder, mode_t mode) {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        constexpr int kTries = 100;
+        for (int i = 0; i < kTries; ++i) {
+            QByteArray path = folder + "/.save-";
+            for (int j = 0; j < 8; ++j) {
+                path += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+            }
+            const int fd = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd >= 0) {
+                mFile = Descriptor(fd);
+                mPath = std::move(path);
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
+
+    // Gives it the old file's owner, group and mode, and reads them back: the system drops the setgid bit
+    // without a word for a caller outside the group that lacks CAP_FSETID. False where they do not all hold.
+    bool TakeOwnerAndMode(const struct stat& old) {
+        struct stat now {};
+        if (fstat(Fd(), &now) != 0) return false;
+        if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+            if (fchown(Fd(), old.st_uid, old.st_gid) != 0) return false;
+            mCreator = {now.st_uid, now.st_gid};
+            // A change of owner may clear the setuid and setgid bits, so the mode comes after it.
+            if (fstat(Fd(), &now) != 0) return false;
+        }
+        const mode_t mode = old.st_mode & 07777;
+        if ((now.st_mode & 07777) != mode && (fchmod(Fd(), mode) != 0 || fstat(Fd(), &now) != 0))
+            return false;
+        return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == mode;
+    }
+
+    int Fd() const { return mFile.Fd(); }
+    const QByteArray& Path() const { return mPath; }
+    int Close() { return mFile.Close(); }
+    void Remove() {
+        if (mPath.isEmpty()) return;
+        // Taken back first: in a sticky folder only its owner may remove it, root too without CAP_FOWNER.
+        if (mCreator && lchown(mPath.constData(), mCreator->first, mCreator->second) == 0) mCreator.reset();
+        unlink(std::exchange(mPath, {}).constData());
+    }
+    // It is the target now: nothing is left to remove.
+    void Renamed() { mPath.clear(); }
+
+private:
+    Descriptor mFile;
+    QByteArray mPath;
+    // Who made it, while it is given to the old file's owner or group.
+    std::optional<std::pair<uid_t, gid_t>> mCreator;
+};
+
+// A rename is on the disk only once its folder is.
+int SyncFolder(const QByteArray& folder) {
+    const Descriptor dir(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder its user may write in but not read cannot be opened to be synced: nothing more can be done.
+    if (!dir.IsOpen()) return errno == EACCES ? 0 : errno;
+    // Some file systems cannot sync a folder at all.
+    if (fsync(dir.Fd()) != 0 && errno != EINVAL) return errno;
+    return 0;
 }
 
-// Writes over the file's own bytes, for a file that cannot be replaced whole. Opening it empties it, so its
-// bytes are kept first, to put back should the write fail.
-std::optional<SaveFailure> WriteInPlace(const QString& path, const QByteArray& bytes) {
-    const std::optional<QByteArray> old = OldBytes(path);
-    QFile file(path);
-    // Opened without creating: a sticky folder refuses even root a create-open of a file that another user
-    // owns there (fs.protected_regular), though it lets the file itself be written.
-    if (!file.open(kWriteMode | QIODevice::ExistingOnly)) return SaveError(path, file.errorString());
-    const std::optional<QString> reason = WriteAll(file, bytes);
-    file.close();
-    if (!reason) return std::nullopt;
-    return SaveError(path, *reason, !PutBack(path, old));
+// Writes the text to a new file beside the target and renames that over it, so that the target is
+// replaced whole or not at all. `old` is the status of the file being replaced, if there is one; where that
+// file would not be kept as it was (owner, group, mode), or where the folder refuses the new file or the
+// rename, it is written in place instead.
+std::optional<SaveFailure> Replace(const QString& path, const QByteArray& target, const QByteArray& bytes,
+                                   const struct stat* old) {
+    const QByteArray folder = FolderOf(target);
+    TempFile temp;
+    // For an old file, private until it has that file's owner and mode; a new one gets the usual mode.
+    if (const int error = temp.Create(folder, old ? 0600 : 0666)) {
+        if (old && (error == EACCES || error == EPERM || error == EROFS))
+            return WriteInPlace(path, target, bytes);
+        return SaveError(path, SystemReason(error));
+    }
+    if (old && !temp.TakeOwnerAndMode(*old)) {
+        temp.Remove();
+        return WriteInPlace(path, target, bytes);
+    }
+    if (const int error = WriteFromStart(temp.Fd(), bytes.constData(), bytes.size()).error) {
+        return SaveError(path, SystemReason(error));
+    }
+    if (fsync(temp.Fd()) != 0) return SaveError(path, SystemReason(errno));
+    if (const int error = temp.Close()) return SaveError(path, SystemReason(error));
+    if (rename(temp.Path().constData(), target.constData()) != 0) {
+        const int error = errno;
+        temp.Remove();
+        // A sticky folder such as /tmp lets only the owner of a file, or of the folder, replace it, however
+        // open the file is to writes.
+        if (old && (error == EACCES || error == EPERM)) return WriteInPlace(path, target, bytes);
+        return SaveError(path, SystemReason(error));
+    }
+    temp.Renamed();
+    if (const int error = SyncFolder(folder)) return SaveError(path, SystemReason(error));
+    return std::nullopt;
+}
+
+// Where a save goes: the file a symbolic link leads to, there or not yet, so that the link stays a link.
+struct Target {
+    QByteArray path;
+    struct stat status {};
+    // Why there is no status: ENOENT when nothing is there yet.
+    int error = 0;
+};
+
+Target Resolve(QByteArray path) {
+    // As many links as the system follows in one path before it gives up with ELOOP.
+    constexpr int kMaxLinks = 40;
+    Target target;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        target.path = path;
+        if (lstat(path.constData(), &target.status) != 0) {
+            target.error = errno;
+            return target;
+        }
+        if (!S_ISLNK(target.status.st_mode)) return target;
+        char to[PATH_MAX];
+        const ssize_t n = readlink(path.constData(), to, sizeof to);
+        if (n < 0 || n == ssize_t(sizeof to)) {
+            target.error = n < 0 ? errno : ENAMETOOLONG;
+            return target;
+        }
+        path = to[0] == '/' ? QByteArray(to, n) : FolderOf(path) + '/' + QByteArray(to, n);
+    }
+    target.error = ELOOP;
+    return target;
 }
 
 }  // namespace
@@ -165,28 +394,19 @@ ScriptRead ReadScriptFile(const QString& path) {
 }
 
 std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& text, bool byteOrderMark) {
-    if (QFileInfo(path).isDir())
+    const Target target = Resolve(QFile::encodeName(path));
+    const bool exists = target.error == 0;
+    if (!exists && target.error != ENOENT) return SaveError(path, SystemReason(target.error));
+    if (exists && S_ISDIR(target.status.st_mode)) {
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
+    }
+    // Not even opened: opening a pipe waits for a reader.
+    if (exists && !S_ISREG(target.status.st_mode))
+        return SaveError(path, QStringLiteral("it is not a regular file"));
     const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(kWriteMode)) {
-        // The folder may refuse the temporary file while the file itself can be written.
-        if (QFileInfo(path).isFile()) return WriteInPlace(path, bytes);
-        return SaveError(path, file.errorString());
-    }
-    if (const std::optional<QString> reason = WriteAll(file, bytes)) {
-        file.cancelWriting();
-        return SaveError(path, *reason);
-    }
-    if (!file.commit()) {
-        // A sticky folder such as /tmp lets only the owner of a file (or of the folder) replace it, though
-        // the file may be open to writes from everyone.
-        if (file.error() == QFileDevice::RenameError && QFileInfo(path).isFile()) {
-            return WriteInPlace(path, bytes);
-        }
-        return SaveError(path, file.errorString());
-    }
-    return std::nullopt;
+    // A new file in its place would part it from its other names.
+    if (exists && target.status.st_nlink > 1) return WriteInPlace(path, target.path, bytes);
+    return Replace(path, target.path, bytes, exists ? &target.status : nullptr);
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -65,9 +65,14 @@ struct SaveFailure {
     bool operator==(const SaveFailure&) const = default;
 };
 
-// Replaces the file with the text in UTF-8, led by a byte order mark when asked, and returns only once
-// the bytes are on the disk. nullopt when saved; otherwise why not, and the file, if there was one, is left
-// as it was unless the failure says it may be damaged.
+// Saves the text in UTF-8, led by a byte order mark when asked, and returns only once the bytes are on the
+// disk. A file is replaced whole by a new one given its owner, group and mode. Where it cannot be (the folder
+// refuses the new file or the rename, the owner, group or mode would not hold, the file has other hard links)
+// it is written over in place: its old bytes are read whole first and put back should the write fail, and
+// where they cannot be kept so, nothing is written. A symbolic link stays a link: its file takes the text.
+// Anything else that is not a regular file is refused unopened. nullopt when saved; otherwise why not, and
+// the file, if there was one, is left as it was unless the failure says it may be damaged, or unless the
+// folder alone failed to sync after the file was replaced.
 [[nodiscard]] std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& text,
                                                          bool byteOrderMark = false);
 

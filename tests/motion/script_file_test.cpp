@@ -3,20 +3,28 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "support/file_size_limit.hpp"
 #include "support/permissions_held.hpp"
 #include "support/temp_folder.hpp"
+#include "support/tmpfs_mount.hpp"
 
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -24,7 +32,69 @@ namespace {
 
 using namespace motion;
 
-class ScriptFileTest : public ::testing::Test, protected testsupport::TempFolder {};
+// A file as a save is to leave it: its bytes, and what it is besides them.
+struct FileState {
+    QByteArray bytes;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;  // with the type of file
+    ino_t inode = 0;
+    nlink_t links = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+void PrintTo(const FileState& state, std::ostream* out) {
+    *out << state.bytes.size() << " bytes (SHA-1 "
+         << QCryptographicHash::hash(state.bytes, QCryptographicHash::Sha1).toHex().toStdString()
+         << "), owner " << state.owner << ", group " << state.group << ", mode " << std::oct << state.mode
+         << std::dec << ", inode " << state.inode << ", " << state.links << " link(s)";
+}
+
+// Capabilities root goes without while the object lives, as a user other than root does.
+class Without {
+public:
+    explicit Without(const std::vector<int>& capabilities) {
+        for (const int capability : capabilities) {
+            mHeld.push_back(std::make_unique<testsupport::PermissionsHeld>(capability));
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<testsupport::PermissionsHeld>> mHeld;
+};
+
+// Owners other than the test's own.
+constexpr uid_t kFolderOwner = 4242;
+constexpr uid_t kOtherUser = 4243;
+constexpr gid_t kOtherGroup = 4244;
+
+// Text whose every line differs, so that bytes put back in the wrong place show.
+QByteArray Numbered(qsizetype size, const char* word) {
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < size; ++line) bytes += word + QByteArray::number(line) + ")\n";
+    return bytes.left(size);
+}
+
+class ScriptFileTest : public ::testing::Test, protected testsupport::TempFolder {
+protected:
+    QByteArray Native(const QString& name) const { return QFile::encodeName(Path(name)); }
+    // Of the name itself, a link not followed; the bytes only of a regular file, which reading cannot block.
+    FileState State(const QString& name) const {
+        struct stat status {};
+        if (lstat(Native(name).constData(), &status) != 0) return {"(missing)"};
+        return {S_ISREG(status.st_mode) ? Bytes(name) : QByteArray(),
+                status.st_uid,
+                status.st_gid,
+                status.st_mode,
+                status.st_ino,
+                status.st_nlink};
+    }
+    // Everything in the folder, hidden files (such as a temporary file left behind) included.
+    QStringList Entries(const QString& folder = ".") const {
+        return QDir(Path(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
 
 // The message of a failed save; nullopt when saved.
 std::optional<QString> Message(const std::optional<SaveFailure>& failure) {
@@ -177,27 +247,387 @@ TEST_F(ScriptFileTest, AFailedSaveNamesTheFileAndCreatesNothing) {
               "Could not save “walk.txt”: a folder of that name is in the way.");
     EXPECT_TRUE(QFileInfo(Path("walk.txt")).isDir());
 
-    const std::optional<QString> noFolder = Message(WriteScriptFile(Path("missing/run.txt"), "x"));
-    ASSERT_TRUE(noFolder);
-    EXPECT_TRUE(noFolder->startsWith("Could not save “run.txt”: ")) << noFolder->toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Path("missing")));
-    EXPECT_EQ(Files(), QStringList());  // no temporary file left behind
+    EXPECT_EQ(Message(WriteScriptFile(Path("missing/run.txt"), "x")),
+              "Could not save “run.txt”: No such file or directory.");
+    EXPECT_EQ(Entries(), QStringList{"walk.txt"});  // no temporary file left behind
+    EXPECT_TRUE(QDir(Path("walk.txt")).isEmpty());
 }
 
-TEST_F(ScriptFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
-    // Larger than the limit, and so is the first: small enough to sit in a file buffer until the commit.
-    for (const qsizetype size : {100000, 12000}) {
-        SCOPED_TRACE(size);
-        Put("walk.txt", "M,1,90,500\n");
+TEST_F(ScriptFileTest, WhatIsNoRegularFileIsRefusedUnopened) {
+    ASSERT_EQ(mkfifo(Native("pipe.txt").constData(), 0600), 0);
+    ASSERT_EQ(symlink("pipe.txt", Native("link to pipe.txt").constData()), 0);
+    QStringList names = {"pipe.txt", "link to pipe.txt"};
+    // Where the test may make a device: the numbers of /dev/null.
+    if (mknod(Native("null.txt").constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) names.append("null.txt");
+    const QStringList entries = Entries();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const FileState before = State(name);
+        // Opened to be written, the pipe would hold the save here until a reader came.
+        EXPECT_EQ(Message(WriteScriptFile(Path(name), "x")),
+                  "Could not save “" + name + "”: it is not a regular file.");
+        EXPECT_EQ(State(name), before);
+    }
+    EXPECT_EQ(State("pipe.txt").mode & S_IFMT, S_IFIFO);
+    EXPECT_EQ(Entries(), entries);
+}
+
+TEST_F(ScriptFileTest, SavesUnderNamesAsLongAsTheSystemTakes) {
+    // Three bytes each in UTF-8: 82 of them and ".txt" are 250 bytes, more than the system's 255 with a
+    // suffix of seven for a temporary name.
+    const auto name = [](char16_t c, qsizetype count, const char* end) {
+        return QString(count, QChar(c)) + QString::fromUtf8(end);
+    };
+    const struct {
+        QString name;
+        qsizetype bytes;
+        std::optional<QByteArray> old;
+        std::optional<QString> error;
+    } cases[] = {
+        {name(u'歩', 82, ".txt"), 250, std::nullopt, std::nullopt},
+        {name(u'走', 82, ".txt"), 250, "M,1,90,500\n", std::nullopt},
+        {name(u'歩', 83, "ab.txt"), 255, "M,1,90,500\n", std::nullopt},
+        {name(u'走', 84, ".txt"), 256, std::nullopt, "File name too long"},
+    };
+    QStringList saved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ASSERT_EQ(c.name.toUtf8().size(), c.bytes);
+        if (c.old) Put(c.name, *c.old);
+        const std::optional<QString> error = Message(WriteScriptFile(Path(c.name), "TorqueON(x)\n"));
+        if (c.error) {
+            EXPECT_EQ(error, "Could not save “" + c.name + "”: " + *c.error + ".");
+        } else {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(Bytes(c.name), "TorqueON(x)\n");
+            saved.append(c.name);
+        }
+    }
+    saved.sort();
+    EXPECT_EQ(Entries(), saved);
+}
+
+TEST_F(ScriptFileTest, ASymbolicLinkStaysALinkAndItsFileTakesTheText) {
+    MakeFolder("scripts");
+    Put("scripts/walk.txt", "M,1,90,500\n");
+    const QByteArray absolute = Native("scripts/walk.txt");
+    const struct {
+        const char* link;
+        QByteArray to;
+        const char* file;  // where the text goes
+    } cases[] = {
+        {"relative.txt", "scripts/walk.txt", "scripts/walk.txt"},
+        {"absolute.txt", absolute, "scripts/walk.txt"},
+        {"to a link.txt", "relative.txt", "scripts/walk.txt"},
+        // Nothing there yet: the file is made where the link leads.
+        {"dangling.txt", "scripts/run.txt", "scripts/run.txt"},
+        {"scripts/up.txt", "../top.txt", "top.txt"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(symlink(c.to.constData(), Native(c.link).constData()), 0) << c.link;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString text = QStringLiteral("saved through %1\n").arg(c.link);
+        EXPECT_EQ(Message(WriteScriptFile(Path(c.link), text)), std::nullopt);
+        char to[PATH_MAX];
+        const ssize_t size = readlink(Native(c.link).constData(), to, sizeof to);
+        EXPECT_EQ(QByteArray(to, std::max<ssize_t>(size, 0)), c.to);
+        EXPECT_EQ(Bytes(c.file), text.toUtf8());
+    }
+    EXPECT_EQ(Entries(), (QStringList{"absolute.txt", "dangling.txt", "relative.txt", "scripts",
+                                      "to a link.txt", "top.txt"}));
+    EXPECT_EQ(Entries("scripts"), (QStringList{"run.txt", "up.txt", "walk.txt"}));
+}
+
+// A file of another user and group, saved by root: replaced by a file given the same owner, group and mode,
+// or, where a new file cannot have them all or would be parted from the file's other name, written in
+// place.
+TEST_F(ScriptFileTest, ASavedFileKeepsItsOwnerGroupModeAndLinks) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool secondLink;
+        std::vector<int> heldBack;
+        bool inPlace;
+    } cases[] = {
+        {"replaced", 0640, false, {}, false},
+        {"replaced, setgid", 02640, false, {}, false},
+        {"a second link", 0640, true, {}, true},
+        {"a second link, setgid", 02640, true, {}, true},
+        // Without CAP_CHOWN no file is given to another owner.
+        {"the owner not to be given", 02640, false, {CAP_CHOWN}, true},
+        // Without CAP_FSETID a caller outside the file's group cannot set its setgid bit.
+        {"the setgid bit not to be given", 02640, false, {CAP_FSETID}, true},
+        {"no setgid bit to give", 0640, false, {CAP_FSETID}, false},
+    };
+    const QString text = QString::fromUtf8(Numbered(3000, "TorqueON("));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolder("folder");
+        for (const char* name : {"folder/walk.txt", "folder/probe.txt"}) {
+            Put(name, Numbered(5000, "M,1,90,"));
+            ASSERT_EQ(chown(Native(name).constData(), kOtherUser, kOtherGroup), 0);
+            ASSERT_EQ(chmod(Native(name).constData(), c.mode), 0);
+        }
+        if (c.secondLink) {
+            ASSERT_EQ(link(Native("folder/walk.txt").constData(), Native("folder/also.txt").constData()), 0);
+        }
+        const FileState before = State("folder/walk.txt");
+        ASSERT_EQ(before.mode, S_IFREG | c.mode);
+        const QStringList entries = Entries("folder");
+        mode_t writtenMode = 0;  // of a file written in place by this caller
         std::optional<QString> error;
         {
-            testsupport::FileSizeLimit limit(4096);
-            error = Message(WriteScriptFile(Path("walk.txt"), QString(size, u'x')));
+            const Without without(c.heldBack);
+            // Linux of today clears the setgid bit at any write by a caller outside the group without
+            // CAP_FSETID (older kernels kept it where the group may not run the file): no save keeps it then.
+            QFile probe(Path("folder/probe.txt"));
+            ASSERT_TRUE(probe.open(QIODevice::ReadWrite));
+            ASSERT_EQ(probe.write("x"), 1);
+            probe.close();
+            writtenMode = State("folder/probe.txt").mode;
+            error = Message(WriteScriptFile(Path("folder/walk.txt"), text));
         }
-        // The system's reason, which Qt does not keep for a write it cut short.
-        EXPECT_EQ(error, "Could not save “walk.txt”: File too large.");
-        EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
-        EXPECT_EQ(Files(), QStringList{"walk.txt"});
+        EXPECT_EQ(error, std::nullopt);
+        FileState expected = before;
+        expected.bytes = text.toUtf8();
+        if (c.inPlace) expected.mode = writtenMode;
+        const FileState after = State("folder/walk.txt");
+        if (!c.inPlace) {
+            EXPECT_NE(after.inode, before.inode);
+            expected.inode = after.inode;
+        }
+        EXPECT_EQ(after, expected);
+        if (c.secondLink) {
+            EXPECT_EQ(State("folder/also.txt"), expected);
+        }
+        EXPECT_EQ(Entries("folder"), entries);
+        ASSERT_TRUE(QDir(Path("folder")).removeRecursively());
+    }
+}
+
+// Folders that take no new file are written in place, and so only where the file's old bytes can be read
+// whole first, to put back should the write fail.
+TEST_F(ScriptFileTest, AFileWhoseOldBytesCannotBeKeptIsNotWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to hold back its capabilities";
+    const struct {
+        const char* name;
+        std::function<void()> put;
+        // CAP_DAC_OVERRIDE would let root make a file in the read-only folder; CAP_DAC_READ_SEARCH read any.
+        std::vector<int> heldBack;
+        std::optional<QString> error;
+    } cases[] = {
+        {"a file that can be kept",
+         [this] { Put("folder/walk.txt", "M,1,90,500\n"); },
+         {CAP_DAC_OVERRIDE},
+         std::nullopt},
+        {"a file to be written but not read",
+         [this] {
+             Put("folder/walk.txt", "M,1,90,500\n");
+             ASSERT_EQ(chmod(Native("folder/walk.txt").constData(), 0200), 0);
+         },
+         {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH},
+         "Could not save “walk.txt”: Permission denied."},
+        {"a file larger than 64 MB",
+         [this] {
+             QFile file(Path("folder/walk.txt"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(kMaxScriptFileBytes + 1));  // sparse: costs no disk
+         },
+         {CAP_DAC_OVERRIDE},
+         "Could not save “walk.txt”: it is larger than 64 MB, too large to keep a copy of while it is "
+         "written in place."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolder("folder");
+        ASSERT_NO_FATAL_FAILURE(c.put());
+        ASSERT_EQ(chmod(Native("folder").constData(), 0500), 0);
+        const FileState before = State("folder/walk.txt");
+        std::optional<QString> error;
+        {
+            const Without without(c.heldBack);
+            error = Message(WriteScriptFile(Path("folder/walk.txt"), "TorqueON(x)\n"));
+        }
+        EXPECT_EQ(error, c.error);
+        FileState expected = before;
+        if (!c.error) expected.bytes = "TorqueON(x)\n";
+        EXPECT_EQ(State("folder/walk.txt"), expected);
+        EXPECT_EQ(Entries("folder"), QStringList{"walk.txt"});
+        ASSERT_TRUE(QDir(Path("folder")).removeRecursively());
+    }
+}
+
+// The ways a save reaches "folder/walk.txt": replaced, or written in place where the folder or the file
+// keeps it from being replaced. Needs root, to give files to other users.
+class ScriptFileRouteTest : public ScriptFileTest {
+protected:
+    struct Route {
+        const char* name;
+        // Done once the file, if there is one, is in the folder.
+        std::function<void()> lock;
+        // What root goes without for the save, as a user other than root does.
+        std::vector<int> heldBack;
+        bool inPlace;
+        // Of a save where there is no file yet; nullopt when it saves.
+        std::optional<QString> newFileError;
+    };
+
+    static inline const QString kFile = "folder/walk.txt";
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+        MakeFolder("folder");
+    }
+
+    std::vector<Route> Routes() const {
+        const QByteArray folder = Native("folder");
+        const QByteArray file = Native(kFile);
+        // A sticky folder, such as /tmp, lets only the owner of a file, or of the folder, replace it.
+        const auto sticky = [folder, file](mode_t mode) {
+            return [folder, file, mode] {
+                ASSERT_EQ(chmod(folder.constData(), S_ISVTX | 0777), 0);
+                ASSERT_EQ(chown(folder.constData(), kFolderOwner, kFolderOwner), 0);
+                if (access(file.constData(), F_OK) != 0) return;
+                ASSERT_EQ(chown(file.constData(), kOtherUser, kOtherGroup), 0);
+                ASSERT_EQ(chmod(file.constData(), mode), 0);
+            };
+        };
+        return {
+            {"replaced", [] {}, {}, false, std::nullopt},
+            {"in place: a read-only folder",
+             [folder] { ASSERT_EQ(chmod(folder.constData(), 0500), 0); },
+             {CAP_DAC_OVERRIDE},
+             true,
+             "Could not save “walk.txt”: Permission denied."},
+            // Once given to the file's owner, a new file can have its mode set no more (that takes
+            // CAP_FOWNER).
+            {"in place: a sticky folder, another user's file open to all",
+             sticky(0666),
+             {CAP_FOWNER},
+             true,
+             std::nullopt},
+            // A new file has the private mode from the start, so it gets as far as the rename, which is
+            // refused.
+            {"in place: a sticky folder, another user's private file",
+             sticky(0600),
+             {CAP_FOWNER},
+             true,
+             std::nullopt},
+            {"in place: a second hard link",
+             [folder, file] {
+                 if (access(file.constData(), F_OK) == 0) {
+                     ASSERT_EQ(link(file.constData(), (folder + "/also.txt").constData()), 0);
+                 }
+             },
+             {},
+             true,
+             std::nullopt},
+        };
+    }
+
+    // The folder emptied (not made anew: it may be a file system of its own), `old` put in, the route's
+    // lock applied.
+    void Prepare(const Route& route, const std::optional<QByteArray>& old) const {
+        ASSERT_EQ(chown(Native("folder").constData(), getuid(), getgid()), 0);
+        ASSERT_EQ(chmod(Native("folder").constData(), 0700), 0);
+        for (const QString& entry : Entries("folder")) ASSERT_TRUE(QFile::remove(Path("folder/" + entry)));
+        if (old) Put(kFile, *old);
+        route.lock();
+    }
+
+    // With the route's capabilities held back and the file size limit, if any, for the save alone.
+    std::optional<QString> Save(const Route& route, const QString& text,
+                                std::optional<rlim_t> limit = std::nullopt) const {
+        const Without without(route.heldBack);
+        std::optional<testsupport::FileSizeLimit> fileSize;
+        if (limit) fileSize.emplace(*limit);
+        return Message(WriteScriptFile(Path(kFile), text));
+    }
+};
+
+TEST_F(ScriptFileRouteTest, EachWaySavesTheTextAndKeepsTheFileAsItWas) {
+    const QByteArray old = Numbered(20000, "M,1,90,");
+    for (const Route& route : Routes()) {
+        SCOPED_TRACE(route.name);
+        for (const QByteArray& text : {Numbered(30000, "TorqueON("), Numbered(100, "TorqueON(")}) {
+            SCOPED_TRACE(text.size());
+            ASSERT_NO_FATAL_FAILURE(Prepare(route, old));
+            const FileState before = State(kFile);
+            const QStringList entries = Entries("folder");
+            EXPECT_EQ(Save(route, QString::fromUtf8(text)), std::nullopt);
+            FileState expected = before;
+            expected.bytes = text;
+            const FileState after = State(kFile);
+            if (!route.inPlace) {
+                EXPECT_NE(after.inode, before.inode);
+                expected.inode = after.inode;
+            }
+            EXPECT_EQ(after, expected);
+            EXPECT_EQ(Entries("folder"), entries);
+        }
+
+        SCOPED_TRACE("no file yet");
+        ASSERT_NO_FATAL_FAILURE(Prepare(route, std::nullopt));
+        EXPECT_EQ(Save(route, "TorqueON(x)\n"), route.newFileError);
+        if (route.newFileError) {
+            EXPECT_EQ(Entries("folder"), QStringList());
+        } else {
+            EXPECT_EQ(Entries("folder"), QStringList{"walk.txt"});
+            const FileState made = State(kFile);
+            EXPECT_EQ(made.bytes, "TorqueON(x)\n");
+            // The mode of any new file, which the process's umask decides.
+            Put("new.txt", "");
+            EXPECT_EQ(made.mode, State("new.txt").mode);
+        }
+    }
+}
+
+TEST_F(ScriptFileRouteTest, AWriteCutShortByTheFileSizeLimitLeavesTheFileWhole) {
+    constexpr rlim_t kLimit = 4096;
+    const QByteArray old = Numbered(20000, "M,1,90,");
+    const struct {
+        const char* name;
+        QByteArray old;
+        QByteArray text;
+    } cases[] = {
+        {"a longer text", old, Numbered(30000, "TorqueON(")},
+        {"a shorter text", old, Numbered(10000, "TorqueON(")},
+        {"the same text", old, old},
+        {"a file within the limit", "M,1,90,500\n", Numbered(100000, "TorqueON(")},
+    };
+    for (const Route& route : Routes()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << route.name << ", " << c.name);
+            ASSERT_NO_FATAL_FAILURE(Prepare(route, c.old));
+            const FileState before = State(kFile);
+            const QStringList entries = Entries("folder");
+            EXPECT_EQ(Save(route, QString::fromUtf8(c.text), kLimit),
+                      "Could not save “walk.txt”: File too large.");
+            EXPECT_EQ(State(kFile), before);
+            EXPECT_EQ(Entries("folder"), entries);
+        }
+    }
+}
+
+TEST_F(ScriptFileRouteTest, AWriteThatRunsOutOfSpaceLeavesTheFileWhole) {
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    // The old file takes five pages of eight, and the text needs more than the three left, or, written over
+    // the old file, more than all eight.
+    const testsupport::TmpfsMount disk(Path("folder"), 8 * page);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs leave to mount a tmpfs";
+    const QByteArray old = Numbered(5 * page - 100, "M,1,90,");
+    const QString text = QString::fromUtf8(Numbered(9 * page, "TorqueON("));
+    for (const Route& route : Routes()) {
+        SCOPED_TRACE(route.name);
+        ASSERT_NO_FATAL_FAILURE(Prepare(route, old));
+        const FileState before = State(kFile);
+        const QStringList entries = Entries("folder");
+        EXPECT_EQ(Save(route, text), "Could not save “walk.txt”: No space left on device.");
+        EXPECT_EQ(State(kFile), before);
+        EXPECT_EQ(Entries("folder"), entries);
     }
 }
 
@@ -234,111 +664,6 @@ TEST_F(ScriptFileDeathTest, AWritePastTheFileSizeLimitFailsWithItsReasonInsteadO
         Put("walk.txt", "M,1,90,500\n");
         EXPECT_EXIT(WritePastTheFileSizeLimit(Path("walk.txt"), c.ignored), c.ends, c.output);
         EXPECT_EQ(Bytes("walk.txt"), "M,1,90,500\n");
-    }
-}
-
-// Two folders that keep a file from being replaced whole: a read-only one refuses the temporary file, and a
-// sticky one (such as /tmp) lets only the owner of the file, or of the folder, replace it, however open the
-// file itself is to writes.
-TEST_F(ScriptFileTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
-    const QString edit = QString("TorqueON(x)\n").repeated(1000);
-    const QByteArray small = "M,1,90,500\n";
-    // Larger than the file size limit of the failing writes, so that it cannot go back whole either.
-    const QByteArray large = QByteArray("M,1,90,500\n").repeated(1000);
-    constexpr rlim_t kLimit = 4096;
-    // Owners other than the test's own.
-    constexpr uid_t kFolderOwner = 4242;
-    constexpr uid_t kFileOwner = 4243;
-    const struct {
-        const char* name;
-        bool sticky;
-        int capability;  // held back, as a user other than root is
-        std::function<void()> lock, unlock;
-    } folders[] = {
-        {"a read-only folder", false, CAP_DAC_OVERRIDE,
-         [this] { ASSERT_TRUE(QFile::setPermissions(Path("folder"), QFile::ReadOwner | QFile::ExeOwner)); },
-         [this] {
-             ASSERT_TRUE(QFile::setPermissions(Path("folder"),
-                                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-         }},
-        {"a sticky folder, the file another user's", true, CAP_FOWNER,
-         [this] {
-             const QByteArray folder = Path("folder").toLocal8Bit();
-             const QByteArray file = Path("folder/walk.txt").toLocal8Bit();
-             ASSERT_EQ(chmod(folder.constData(), S_ISVTX | 0777), 0);
-             ASSERT_EQ(chown(folder.constData(), kFolderOwner, kFolderOwner), 0);
-             if (QFileInfo::exists(Path("folder/walk.txt"))) {
-                 ASSERT_EQ(chmod(file.constData(), 0666), 0);
-                 ASSERT_EQ(chown(file.constData(), kFileOwner, kFileOwner), 0);
-             }
-         },
-         [] {}},
-    };
-    const struct {
-        const char* name;
-        std::optional<QByteArray> old;  // nullopt: no file yet
-        bool fails;                     // the write fails half-way
-        // The read-only folder has the file written in place from the start; in the sticky one a write
-        // that fails does so in the temporary file, before the file is touched.
-        std::optional<QString> readOnlyError, stickyError;
-    } cases[] = {
-        {"a writable file", small, false, std::nullopt, std::nullopt},
-        {"no file yet", std::nullopt, false, "Could not save “walk.txt”: Permission denied.", std::nullopt},
-        {"a write that fails", small, true, "Could not save “walk.txt”: File too large.",
-         "Could not save “walk.txt”: File too large."},
-        {"a write that fails, and the old bytes too", large, true,
-         "Could not save “walk.txt”: File too large. The file on disk may now be incomplete; "
-         "the text is still in the editor.",
-         "Could not save “walk.txt”: File too large."},
-    };
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
-    for (const auto& folder : folders) {
-        MakeFolder("folder");
-        for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << folder.name << ", " << c.name);
-            const QString path = Path("folder/walk.txt");
-            QFile::remove(path);
-            if (c.old) Put("folder/walk.txt", *c.old);
-            folder.lock();
-            std::optional<QString> error;
-            {
-                testsupport::PermissionsHeld held(folder.capability);
-                // Neither folder lets a new file take the place of the old, root or not: the read-only one
-                // makes none, the sticky one lets none replace another user's file.
-                QFile probe(Path("folder/probe"));
-                ASSERT_EQ(probe.open(QIODevice::WriteOnly), folder.sticky);
-                probe.close();
-                if (folder.sticky) {
-                    if (c.old) {
-                        EXPECT_NE(std::rename(Path("folder/probe").toLocal8Bit().constData(),
-                                              path.toLocal8Bit().constData()),
-                                  0);
-                    }
-                    ASSERT_TRUE(QFile::remove(Path("folder/probe")));
-                }
-                std::optional<testsupport::FileSizeLimit> limit;
-                if (c.fails) limit.emplace(kLimit);
-                error = Message(WriteScriptFile(path, edit, true));
-            }
-            folder.unlock();
-            const std::optional<QString> expected = folder.sticky ? c.stickyError : c.readOnlyError;
-            EXPECT_EQ(error, expected);
-            const bool saved = !expected;
-            EXPECT_EQ(QDir(Path("folder")).entryList(QDir::Files),
-                      c.old || saved ? QStringList{"walk.txt"} : QStringList{});
-            if (saved) {
-                EXPECT_EQ(Bytes("folder/walk.txt"), "\xEF\xBB\xBF" + edit.toUtf8());
-            } else if (c.old) {
-                // Whole, or as much of it as the message says may be left.
-                EXPECT_EQ(Bytes("folder/walk.txt"),
-                          expected->contains("incomplete") ? c.old->left(kLimit) : *c.old);
-            }
-            // Written over, not replaced: the file keeps its owner.
-            if (c.old) {
-                EXPECT_EQ(QFileInfo(path).ownerId(), folder.sticky ? kFileOwner : 0u);
-            }
-        }
-        ASSERT_TRUE(QDir(Path("folder")).removeRecursively());
     }
 }
 
