@@ -12,13 +12,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "motion/script_file.hpp"
+#include "motion/script_bounds.hpp"
 
 namespace motion {
 
-// The sums of the counts of every block of the script area.
+// The sums of the counts of every block of the script area. Each block's bytes take one for the break
+// after it, the last one's too.
 struct ScriptEdit::Totals {
     qsizetype lines = 0;
+    qsizetype bytes = 0;
 };
 
 namespace {
@@ -28,16 +30,22 @@ namespace {
 class BlockTally : public QTextBlockUserData {
 public:
     explicit BlockTally(std::shared_ptr<ScriptEdit::Totals> totals) : mTotals(std::move(totals)) {}
-    ~BlockTally() override { mTotals->lines -= lines; }
+    ~BlockTally() override {
+        mTotals->lines -= lines;
+        mTotals->bytes -= bytes;
+    }
     BlockTally(const BlockTally&) = delete;
     BlockTally& operator=(const BlockTally&) = delete;
 
-    void Set(const motion::LineCount& count) {
+    void Set(const LineCount& count) {
         mTotals->lines += count.lines - lines;
+        mTotals->bytes += count.bytes + 1 - bytes;
         lines = count.lines;
+        bytes = count.bytes + 1;
     }
 
     qsizetype lines = 0;
+    qsizetype bytes = 0;
 
 private:
     std::shared_ptr<ScriptEdit::Totals> mTotals;
@@ -66,17 +74,18 @@ void ScriptEdit::Tally(int from, int added) {
             tally = new BlockTally(mTotals);
             block.setUserData(tally);
         }
-        const motion::LineCount count = CountLines(block.text());
+        const LineCount count = CountLines(block.text());
         tally->Set(count);
         mLongestTouched = std::max(mLongestTouched, count.longest);
         if (block == last) break;
     }
 }
 
-std::optional<QString> ScriptEdit::Breach(qsizetype linesBefore) const {
-    motion::LineCount count;
-    count.lines = mTotals->lines > linesBefore ? mTotals->lines : 1;
+std::optional<QString> ScriptEdit::Breach(const Totals& before) const {
+    LineCount count;
+    count.lines = mTotals->lines > before.lines ? mTotals->lines : 1;
     count.longest = mLongestTouched;
+    count.bytes = mTotals->bytes > before.bytes ? mTotals->bytes - 1 : 0;
     return BeyondBounds(count);
 }
 
@@ -85,18 +94,22 @@ std::optional<QString> ScriptEdit::RefusalOfReplacing(int from, int to, QStringV
     const QTextBlock last = document()->findBlock(to);
     const QString firstText = first.text();
     const QString lastText = last.text();
-    const motion::LineCount region =
+    const LineCount region =
         Joined(Joined(CountLines(QStringView(firstText).first(from - first.position())), CountLines(text)),
                CountLines(QStringView(lastText).sliced(to - last.position())));
     // The blocks the edit replaces leave the totals; the region it makes takes their place.
-    qsizetype replacedLines = 0;
+    Totals replaced;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const BlockTally* tally = TallyOf(block);
-        replacedLines += tally ? tally->lines : CountLines(block.text()).lines;
+        if (const BlockTally* tally = TallyOf(block)) {
+            replaced.lines += tally->lines;
+            replaced.bytes += tally->bytes;
+        }
         if (block == last) break;
     }
-    motion::LineCount result = region;
-    result.lines = mTotals->lines - replacedLines + region.lines;
+    LineCount result = region;
+    result.lines = mTotals->lines - replaced.lines + region.lines;
+    // The totals hold a break after the last block as well; the region, only those between its blocks.
+    result.bytes = mTotals->bytes - replaced.bytes + region.bytes;
     return BeyondBounds(result);
 }
 
@@ -106,7 +119,7 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
     const qsizetype outerLongest = std::exchange(mLongestTouched, 0);
-    const qsizetype linesBefore = mTotals->lines;
+    const Totals before = *mTotals;
     const quint64 editsBefore = mEdits;
     const int stepsBefore = document->availableUndoSteps();
     const bool wasModified = document->isModified();
@@ -116,7 +129,7 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
     // before that.
     if (alone) document->setModified(false);
     edit();
-    std::optional<QString> breach = mEdits != editsBefore ? Breach(linesBefore) : std::nullopt;
+    std::optional<QString> breach = mEdits != editsBefore ? Breach(before) : std::nullopt;
     if (breach) {
         // Joined to the step before after all (a key thought far from any bound): only taking that back
         // too takes this one out.
@@ -150,7 +163,9 @@ bool ScriptEdit::KeyNearBounds(const QKeyEvent* key) const {
     qsizetype joined =
         inserted + BlockLength(first.previous()) + BlockLength(first) + BlockLength(last.next());
     if (last != first) joined += BlockLength(last);
-    return joined > kMaxScriptLineLength || mTotals->lines + inserted > kMaxScriptLines;
+    // A character takes at most four bytes, a break one.
+    return joined > kMaxScriptLineLength || mTotals->lines + inserted > kMaxScriptLines ||
+           mTotals->bytes - 1 + 4 * inserted > kMaxScriptTextBytes;
 }
 
 std::optional<QString> ScriptEdit::Insert(const QString& text) {

@@ -51,9 +51,9 @@ private:
     // The counts of the blocks that an edit from `from` with `added` characters has changed.
     void Tally(int from, int added);
     // Why the script as it now stands is beyond its bounds, judged by the blocks changed since
-    // mLongestTouched was last reset and against the lines it had before: a script beyond a bound (only
+    // mLongestTouched was last reset and against the totals it had before: a script beyond a bound (only
     // code puts one there) may still be cut down.
-    std::optional<QString> Breach(qsizetype linesBefore) const;
+    std::optional<QString> Breach(const Totals& before) const;
     void Report(const QString& message, bool dropped);
 
     std::function<void(const QString&)> mReport;

@@ -14,8 +14,6 @@
 #include <csignal>
 #include <utility>
 
-#include "motion/script.hpp"
-
 namespace motion {
 
 namespace {
@@ -310,53 +308,6 @@ Target Resolve(QByteArray path) {
 }
 
 }  // namespace
-
-LineCount CountLines(QStringView text) {
-    LineCount count;
-    qsizetype length = 0;  // of the block so far
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-        switch (LineBreakAt(c)) {
-            case LineBreak::None:
-                ++length;
-                break;
-            case LineBreak::InBlock:
-                ++count.lines;
-                ++length;
-                break;
-            case LineBreak::NewBlock:
-                ++count.lines;
-                if (count.blocks == 1) count.first = length;
-                ++count.blocks;
-                count.longest = std::max(count.longest, length);
-                length = 0;
-                break;
-        }
-    }
-    if (count.blocks == 1) count.first = length;
-    count.last = length;
-    count.longest = std::max(count.longest, length);
-    return count;
-}
-
-LineCount Joined(const LineCount& before, const LineCount& after) {
-    LineCount joined;
-    joined.lines = before.lines + after.lines - 1;
-    joined.blocks = before.blocks + after.blocks - 1;
-    joined.first = before.blocks == 1 ? before.first + after.first : before.first;
-    joined.last = after.blocks == 1 ? before.last + after.last : after.last;
-    joined.longest = std::max({before.longest, after.longest, before.last + after.first});
-    return joined;
-}
-
-std::optional<QString> BeyondBounds(const LineCount& count) {
-    if (count.longest > kMaxScriptLineLength)
-        return QStringLiteral("it has a line longer than %1 characters").arg(kMaxScriptLineLength);
-    if (count.lines > kMaxScriptLines)
-        return QStringLiteral("it has more than %1 lines").arg(kMaxScriptLines);
-    return std::nullopt;
-}
 
 QString ScriptFileName(const QString& path) { return QFileInfo(path).fileName(); }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "motion/script.hpp"
+#include "motion/script_bounds.hpp"
 #include "motion/script_file.hpp"
 
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -19,7 +20,7 @@ namespace motion {
 // A count that fails a comparison shows every member.
 void PrintTo(const LineCount& c, std::ostream* out) {
     *out << "{lines " << c.lines << ", blocks " << c.blocks << ", longest " << c.longest << ", first "
-         << c.first << ", last " << c.last << "}";
+         << c.first << ", last " << c.last << ", bytes " << c.bytes << "}";
 }
 
 }  // namespace motion
@@ -73,6 +74,9 @@ TEST(LineBreakAt, IsWhereTheEditorBreaksALine) {
     const LineCount count = CountLines(all);
     EXPECT_EQ(count.lines, shown.count(u'\n') + 1);
     EXPECT_EQ(count.blocks, editor.document()->blockCount());
+    // The bytes of the text as a file of it has them, but for the line separator (three bytes, a line feed
+    // in the file) and the no-break space (two, a space in the file), which count as themselves.
+    EXPECT_EQ(count.bytes, shown.toUtf8().size() + 2 + 1);
 }
 
 TEST(CountLines, CountsTheEditorsLinesAndBlocks) {
@@ -80,17 +84,21 @@ TEST(CountLines, CountsTheEditorsLinesAndBlocks) {
         QString text;
         LineCount count;
     } cases[] = {
-        {"", {1, 1, 0, 0, 0}},
-        {"abc", {1, 1, 3, 3, 3}},
-        {"ab\ncde\n", {3, 3, 3, 2, 0}},
-        {"a\r\nbc", {2, 2, 2, 1, 2}},
-        {"a\r\rb", {3, 3, 1, 1, 1}},
-        {"a\n\rb", {3, 3, 1, 1, 1}},
-        {"\r\n\r\n", {3, 3, 0, 0, 0}},
+        {"", {1, 1, 0, 0, 0, 0}},
+        {"abc", {1, 1, 3, 3, 3, 3}},
+        {"ab\ncde\n", {3, 3, 3, 2, 0, 7}},
+        // A carriage return and line feed is one break, and one byte as the line feed the editor makes of it.
+        {"a\r\nbc", {2, 2, 2, 1, 2, 4}},
+        {"a\r\rb", {3, 3, 1, 1, 1, 4}},
+        {"a\n\rb", {3, 3, 1, 1, 1, 4}},
+        {"\r\n\r\n", {3, 3, 0, 0, 0, 2}},
         // A line separator breaks a line inside its block: the block is laid out whole, separator included.
-        {QStringLiteral("ab\u2028cd"), {2, 1, 5, 5, 5}},
-        {QStringLiteral("ab\u2029cde\uFDD0\uFDD1f"), {4, 4, 3, 2, 1}},
-        {QStringLiteral("x\u000By\u0085z\u000C"), {1, 1, 6, 6, 6}},
+        {QStringLiteral("ab\u2028cd"), {2, 1, 5, 5, 5, 7}},
+        {QStringLiteral("ab\u2029cde\uFDD0\uFDD1f"), {4, 4, 3, 2, 1, 9}},
+        {QStringLiteral("x\u000By\u0085z\u000C"), {1, 1, 6, 6, 6, 7}},
+        // UTF-8 takes one to four bytes a character; a lone surrogate goes out as a replacement character.
+        {QStringLiteral("\u00E9\u6B69\U0001F600"), {1, 1, 4, 4, 4, 9}},
+        {QString(QChar(0xD800)) + u'x' + QChar(0xDC00), {1, 1, 3, 3, 3, 7}},
     };
     for (const auto& c : cases) EXPECT_EQ(CountLines(c.text), c.count) << c.text.toStdString();
 }
@@ -133,25 +141,33 @@ TEST(CountLines, JoinedCountsAreTheCountOfTheTextsInARow) {
 TEST(BeyondBounds, GivesTheReasonAFileOrAPasteIsRefused) {
     using motion::kMaxScriptLineLength;
     using motion::kMaxScriptLines;
+    // Room is left for the byte order mark a document may be saved with.
+    constexpr qsizetype kMaxBytes = 64 * 1024 * 1024 - 3;
+    const QString tooLarge = "it is larger than 64 MB";
     const QString tooLong = "it has a line longer than 10000 characters";
     const QString tooMany = "it has more than 100000 lines";
     const struct {
         qsizetype lines;
         qsizetype longest;
+        qsizetype bytes;
         std::optional<QString> reason;
     } cases[] = {
-        {1, 0, std::nullopt},
-        {kMaxScriptLines, kMaxScriptLineLength, std::nullopt},
-        {kMaxScriptLines + 1, 0, tooMany},
-        {1, kMaxScriptLineLength + 1, tooLong},
-        {kMaxScriptLines + 1, kMaxScriptLineLength + 1, tooLong},
+        {1, 0, 0, std::nullopt},
+        {kMaxScriptLines, kMaxScriptLineLength, kMaxBytes, std::nullopt},
+        {kMaxScriptLines + 1, 0, 0, tooMany},
+        {1, kMaxScriptLineLength + 1, 0, tooLong},
+        {kMaxScriptLines + 1, kMaxScriptLineLength + 1, 0, tooLong},
+        {1, 0, kMaxBytes + 1, tooLarge},
+        {kMaxScriptLines + 1, kMaxScriptLineLength + 1, kMaxBytes + 1, tooLarge},
     };
     for (const auto& c : cases) {
         LineCount count;
         count.lines = c.lines;
         count.blocks = c.lines;
         count.longest = c.longest;
-        EXPECT_EQ(motion::BeyondBounds(count), c.reason) << c.lines << " lines, " << c.longest;
+        count.bytes = c.bytes;
+        EXPECT_EQ(motion::BeyondBounds(count), c.reason)
+            << c.lines << " lines, " << c.longest << ", " << c.bytes;
     }
 }
 

@@ -33,7 +33,12 @@ using testsupport::WaitFor;
 
 const QString kTooMany = "it has more than 100000 lines";
 const QString kTooLong = "it has a line longer than 10000 characters";
+const QString kTooLarge = "it is larger than 64 MB";
 const QString kLineSeparator(QChar::LineSeparator);
+
+// More than a file may hold (64 MB of UTF-8, less room for a byte order mark) in lines within the bounds:
+// 99000 lines of 226 characters of three bytes each.
+QString LargerThanAFile() { return (QString(226, u'\u3042') + u'\n').repeated(99000); }
 const QString kParagraphSeparator(QChar::ParagraphSeparator);
 
 class Window9EditingTest : public testsupport::AppTest {
@@ -219,6 +224,7 @@ TEST_F(Window9EditingTest, APasteThatWouldTakeTheScriptBeyondTheBoundsIsRefused)
          QString(u'x').repeated(5000) + kLineSeparator + QString(u'x').repeated(5000), kTooLong},
         {"lines split by a paragraph separator", "", 0, 0,
          QString(u'x').repeated(5000) + kParagraphSeparator + QString(u'x').repeated(5001), std::nullopt},
+        {"more than a file may hold", "Move(1)", 0, 0, LargerThanAFile(), kTooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +279,7 @@ TEST_F(Window9EditingTest, ADropBeyondTheBoundsIsRefusedAndLeftToTheProgramItCam
         {"a script within the bounds", "Move(1)", "TorqueON(x)\n", std::nullopt},
         {"too many lines", "Move(1)", QString(u'\n').repeated(kMaxScriptLines), kTooMany},
         {"too long a line", QString(u'x').repeated(6000), QString(u'y').repeated(4001), kTooLong},
+        {"too large", "Move(1)", LargerThanAFile(), kTooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
