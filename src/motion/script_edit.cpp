@@ -171,8 +171,9 @@ bool ScriptEdit::KeyNearBounds(const QKeyEvent* key) const {
 std::optional<QString> ScriptEdit::Insert(const QString& text) {
     const QTextCursor cursor = textCursor();
     if (std::optional<QString> reason =
-            RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), text))
+            RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), text)) {
         return reason;
+    }
     return Guarded(false, [this, &text] { insertPlainText(text); });
 }
 

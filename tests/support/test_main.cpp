@@ -6,9 +6,10 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDir>
 #include <cstdio>
 #include <cstdlib>
+
+#include "support/runtime_dir.hpp"
 
 namespace {
 
@@ -39,21 +40,10 @@ void failOnWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // CI and root shells often have no runtime directory; give Qt a private one rather than a warning.
-    QByteArray runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        char dir[] = "/tmp/servo-tests-XXXXXX";
-        if (mkdtemp(dir)) {
-            runtimeDir = dir;
-            qputenv("XDG_RUNTIME_DIR", runtimeDir);
-        }
-    }
+    const testsupport::PrivateRuntimeDir runtimeDir;
     ::testing::InitGoogleTest(&argc, argv);
     qInstallMessageHandler(failOnWarning);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int result = RUN_ALL_TESTS();
-    // CTest runs every test in a process of its own: leave no folder behind per process.
-    if (!runtimeDir.isEmpty()) QDir(QString::fromLocal8Bit(runtimeDir)).removeRecursively();
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,6 +21,7 @@
 #include <optional>
 
 #include "motion/window9.hpp"
+#include "support/runtime_dir.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -166,14 +166,7 @@ int main(int argc, char** argv) {
     if (!listing) xvfb = StartXvfb();
     gDisplay = xvfb.has_value();
     qputenv("QT_QPA_PLATFORM", gDisplay ? "xcb" : "offscreen");
-    QByteArray runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        char dir[] = "/tmp/servo-tests-XXXXXX";
-        if (mkdtemp(dir)) {
-            runtimeDir = dir;
-            qputenv("XDG_RUNTIME_DIR", runtimeDir);
-        }
-    }
+    const testsupport::PrivateRuntimeDir runtimeDir;
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -184,6 +177,5 @@ int main(int argc, char** argv) {
         kill(*xvfb, SIGTERM);
         waitpid(*xvfb, nullptr, 0);
     }
-    if (!runtimeDir.isEmpty()) QDir(QString::fromLocal8Bit(runtimeDir)).removeRecursively();
     return result;
 }
