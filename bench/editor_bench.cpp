@@ -2,7 +2,8 @@
 // count of the files it opens (motion::kMaxScriptLines). Each text is put into the real editor window's
 // script area and painted; the time until then is what the user waits before the window answers. Then a
 // file at the bound is opened through "Open" as the user would, and left again; "Start" is pressed on
-// scripts at the bound, with and without anything to normalise, and text is pasted into one.
+// scripts at the bound, with and without anything to normalise, keys are typed into one and text is
+// pasted into one.
 // Run by hand: build/test/bench/editor_bench [rounds]
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -28,7 +30,7 @@
 namespace {
 
 // Best time in ms of `action` followed by the editor's painting.
-double bestMs(int rounds, Window9* w, const std::function<void()>& prepare,
+double bestMs(int rounds, QWidget* w, const std::function<void()>& prepare,
               const std::function<void()>& action) {
     qint64 best = -1;
     for (int round = 0; round < rounds; ++round) {
@@ -148,6 +150,52 @@ int main(int argc, char** argv) {
     }
     w->Timer1->stop();
 
+    // Keys typed into a script at the bound: each is measured as it lands, and one that would take the
+    // script past the bound is taken back.
+    const int middle = static_cast<int>(starts[0].text.size() / 2);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int caret;  // -1: the end
+        bool refused;
+    } keys[] = {
+        {"a letter, mid-script", Qt::Key_Z, Qt::NoModifier, middle, false},
+        {"Backspace, mid-script", Qt::Key_Backspace, Qt::NoModifier, middle, false},
+        {"Return, refused", Qt::Key_Return, Qt::NoModifier, -1, true},
+        {"Shift+Return, refused", Qt::Key_Return, Qt::ShiftModifier, -1, true},
+    };
+    // Beside each, the same key in a plain editor of the same size and text, which holds no bounds.
+    QPlainTextEdit plain;
+    plain.setFont(w->mEF->font());
+    plain.resize(w->mEF->size());
+    plain.show();
+    std::printf("\nA key typed into a script at the bound, and painted (best of %d):\n%36s %8s %8s\n", rounds,
+                "", "ms", "plain");
+    for (const auto& key : keys) {
+        double ms[2] = {};
+        for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(w->mEF), &plain}) {
+            editor->setPlainText(starts[0].text);
+            const QString before = editor->toPlainText();
+            QTextCursor caret = editor->textCursor();
+            if (key.caret < 0) {
+                caret.movePosition(QTextCursor::End);
+            } else {
+                caret.setPosition(key.caret);
+            }
+            editor->setTextCursor(caret);
+            ms[editor == &plain] = bestMs(
+                rounds, editor->window(), [] {},
+                [editor, &key] { QTest::keyClick(editor, key.key, key.modifiers); });
+            if (editor == w->mEF && (editor->toPlainText() == before) != key.refused) {
+                std::fprintf(stderr, "%s: the key was %s\n", key.name, key.refused ? "taken" : "refused");
+                return 1;
+            }
+        }
+        std::printf("%36s %8.2f %8.2f\n", key.name, ms[0], ms[1]);
+    }
+    plain.hide();
+
     // Pastes into a script at the bound: the check of the script that would result.
     const QString atBound = starts[0].text;
     const struct {
@@ -157,6 +205,8 @@ int main(int argc, char** argv) {
     } pastes[] = {
         {"one line, into the last", "TorqueON(x)", false},
         {"8 MB of line feeds, refused", QString(8 * 1024 * 1024, u'\n'), true},
+        // 99000 lines of 226 characters of three bytes: more than a file may hold, the lines within bounds.
+        {"67 MB of UTF-8, refused", (QString(226, u'\u3042') + u'\n').repeated(99000), true},
     };
     std::printf("\nPasted into a script at the bound (best of %d):\n", rounds);
     for (const auto& paste : pastes) {
