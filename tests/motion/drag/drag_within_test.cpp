@@ -158,6 +158,10 @@ std::optional<pid_t> StartXvfb() {
 
 }  // namespace
 
+// LeakSanitizer's own hook, read where the test is built with it: the xcb platform talks to the session bus
+// through libdbus, which keeps a buffer for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
