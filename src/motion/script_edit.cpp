@@ -222,7 +222,13 @@ bool ScriptEdit::viewportEvent(QEvent* event) {
                 // Not taken: the program the text came from keeps it, this one included.
                 drop->setDropAction(Qt::IgnoreAction);
                 drop->ignore();
-                Report(QStringLiteral("Could not drop: %1.").arg(*mRefusal), true);
+                // Shown once the drop has ended: the box must not hold the program the text came from.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, message = QStringLiteral("Could not drop: %1.").arg(*mRefusal)] {
+                        mReport(message);
+                    },
+                    Qt::QueuedConnection);
             }
             return handled;
         }
@@ -250,8 +256,9 @@ void ScriptEdit::insertFromMimeData(const QMimeData* source) {
         const QTextCursor at = textCursor();
         mRefusal = RefusalOfReplacing(at.selectionStart(), at.selectionEnd(), text);
         if (mRefusal) {
+            // A drop says why once it has ended.
             if (mInsertion == Insertion::Paste)
-                Report(QStringLiteral("Could not paste: %1.").arg(*mRefusal), false);
+                mReport(QStringLiteral("Could not paste: %1.").arg(*mRefusal));
             return;
         }
     }
@@ -259,16 +266,6 @@ void ScriptEdit::insertFromMimeData(const QMimeData* source) {
     QMimeData plain;
     plain.setText(text);
     QPlainTextEdit::insertFromMimeData(&plain);
-}
-
-void ScriptEdit::Report(const QString& message, bool dropped) {
-    if (!dropped) {
-        mReport(message);
-        return;
-    }
-    // Shown once the drop has ended: the box must not hold the program the text came from.
-    QMetaObject::invokeMethod(
-        this, [this, message] { mReport(message); }, Qt::QueuedConnection);
 }
 
 }  // namespace motion

@@ -54,7 +54,6 @@ private:
     // mLongestTouched was last reset and against the totals it had before: a script beyond a bound (only
     // code puts one there) may still be cut down.
     std::optional<QString> Breach(const Totals& before) const;
-    void Report(const QString& message, bool dropped);
 
     std::function<void(const QString&)> mReport;
     std::shared_ptr<Totals> mTotals;
