@@ -1,9 +1,12 @@
 #include "motion/script_edit.hpp"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -119,6 +122,15 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
     const qsizetype outerLongest = std::exchange(mLongestTouched, 0);
+    // Only an edit that may be refused needs them.
+    const std::vector<RedoStep> redo = alone ? RedoSteps() : std::vector<RedoStep>();
+    mLongestTouched = 0;
+    if (textCursor().anchor() != anchor || textCursor().position() != position) {
+        QTextCursor cursor(document);
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
     const Totals before = *mTotals;
     const quint64 editsBefore = mEdits;
     const int stepsBefore = document->availableUndoSteps();
@@ -139,8 +151,9 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
             undo();
             if (document->availableUndoSteps() == steps) break;
         }
-        // Nor can Redo bring it back.
+        // Redo brings back what it had before, never the refused edit.
         document->clearUndoRedoStacks(QTextDocument::RedoStack);
+        PutBackRedo(redo);
         QTextCursor cursor(document);
         cursor.setPosition(std::min(anchor, document->characterCount() - 1));
         cursor.setPosition(std::min(position, document->characterCount() - 1), QTextCursor::KeepAnchor);
@@ -152,6 +165,26 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
 }
 
 bool ScriptEdit::KeyNearBounds(const QKeyEvent* key) const {
+    // A key that moves the caret or the selection changes no text.
+    if (key->text().isEmpty()) {
+        switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_Meta:
+                return false;
+            default:
+                break;
+        }
+    }
     // Undo and Redo only go between texts that were within the bounds, and add no step of their own.
     if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return false;
     // A key puts its text in place of the selection, or takes out a character or a word next to it,
@@ -177,23 +210,145 @@ std::optional<QString> ScriptEdit::Insert(const QString& text) {
     return Guarded(false, [this, &text] { insertPlainText(text); });
 }
 
-void ScriptEdit::RunEditCommand(const QString& itemName, const std::function<void()>& command) {
-    const bool undoing = itemName == u"EditUndo";
-    const std::optional<QString> breach = Guarded(!undoing, command);
+std::vector<ScriptEdit::RedoStep> ScriptEdit::RedoSteps() {
+    QTextDocument* document = this->document();
+    std::vector<RedoStep> steps;
+    if (!document->isRedoAvailable()) return steps;
+    // A step's changes, as one stretch of the text before it replaced by one of the text after it. Qt
+    // reports a step as one change; should it report more, the whole text stands for them.
+    struct Change {
+        int from = 0, removed = 0, added = 0;
+    };
+    Change change;
+    int changes = 0;
+    const auto record = [&change, &changes](int from, int removed, int added) {
+        change = {from, removed, added};
+        ++changes;
+    };
+    const QMetaObject::Connection watch = connect(document, &QTextDocument::contentsChange, this, record);
+    int redone = 0;
+    while (document->isRedoAvailable()) {
+        // Counted by Undo's steps: Qt 6.4 counts those of Redo as none.
+        const int done = document->availableUndoSteps();
+        const int lengthBefore = document->characterCount() - 1;
+        changes = 0;
+        document->redo();
+        if (document->availableUndoSteps() == done) break;
+        ++redone;
+        const int last = document->characterCount() - 1;
+        if (changes == 0) continue;
+        if (changes > 1) change = {0, lengthBefore, last};
+        QTextCursor cursor(document);
+        cursor.setPosition(std::min(change.from, last));
+        cursor.setPosition(std::min(change.from + change.added, last), QTextCursor::KeepAnchor);
+        steps.push_back({change.from, change.removed, cursor.selectedText()});
+    }
+    disconnect(watch);
+    for (; redone > 0; --redone) document->undo();
+    return steps;
+}
+
+void ScriptEdit::PutBackRedo(const std::vector<RedoStep>& steps) {
+    QTextDocument* document = this->document();
+    int made = 0;
+    for (const RedoStep& step : steps) {
+        const int stepsBefore = document->availableUndoSteps();
+        // A step of its own, as it was, never joined to the one before.
+        document->setModified(false);
+        const int last = document->characterCount() - 1;
+        QTextCursor cursor(document);
+        cursor.setPosition(std::min(step.from, last));
+        cursor.setPosition(std::min(step.from + step.removed, last), QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.insertText(step.added);
+        cursor.endEditBlock();
+        if (document->availableUndoSteps() != stepsBefore) ++made;
+    }
+    for (; made > 0; --made) document->undo();
+}
+
+std::optional<QString> ScriptEdit::RefusalOfTakingSelection() const {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) return std::nullopt;
+    return RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), {});
+}
+
+void ScriptEdit::RunMenuCommand(const QString& verb, bool takesSelection, bool undoing,
+                                const std::function<void()>& command) {
+    // Judged first, a refused cut leaves the clipboard as it was.
+    std::optional<QString> refusal = takesSelection ? RefusalOfTakingSelection() : std::nullopt;
+    if (!refusal) refusal = Guarded(!undoing, command);
     // A paste has said why already.
-    if (!breach || itemName == u"EditPaste") return;
-    const QString verb = itemName == u"EditCut" ? QStringLiteral("cut") : QStringLiteral("clear");
-    mReport(QStringLiteral("Could not %1: %2.").arg(verb, *breach));
+    if (refusal && !verb.isEmpty()) mReport(QStringLiteral("Could not %1: %2.").arg(verb, *refusal));
+}
+
+void ScriptEdit::RunEditCommand(const QString& itemName, const std::function<void()>& command) {
+    if (itemName == u"EditCopy" || itemName == u"EditSelectAll")
+        command();
+    else if (itemName == u"EditCut")
+        RunMenuCommand(QStringLiteral("cut"), true, false, command);
+    else if (itemName == u"EditClear")
+        RunMenuCommand(QStringLiteral("clear"), true, false, command);
+    else if (itemName == u"EditUndo")
+        RunMenuCommand(QStringLiteral("undo"), false, true, command);
+    else
+        RunMenuCommand({}, false, false, command);
+}
+
+void ScriptEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    // The editor's own commands of the menu are sent to the one that makes the menu; they are taken from
+    // it and run here instead.
+    QObject* maker = nullptr;
+    for (QObject* child : children()) {
+        if (child->inherits("QWidgetTextControl")) maker = child;
+    }
+    const struct {
+        const char* action;
+        QString verb;
+        bool takesSelection;
+        bool undoing;
+        std::function<void()> command;
+    } commands[] = {
+        {"edit-undo", QStringLiteral("undo"), false, true, [this] { undo(); }},
+        {"edit-redo", QStringLiteral("redo"), false, true, [this] { redo(); }},
+        {"edit-cut", QStringLiteral("cut"), true, false, [this] { cut(); }},
+        {"edit-paste", {}, false, false, [this] { paste(); }},
+        {"edit-delete", QStringLiteral("delete"), true, false, [this] { textCursor().removeSelectedText(); }},
+    };
+    for (QAction* action : menu->actions()) {
+        for (const auto& c : commands) {
+            if (action->objectName() != QLatin1String(c.action)) continue;
+            // Where the command cannot be taken from its maker, the menu goes without it.
+            if (!maker || !disconnect(action, nullptr, maker, nullptr)) {
+                action->setVisible(false);
+                break;
+            }
+            connect(action, &QAction::triggered, this,
+                    [this, verb = c.verb, takes = c.takesSelection, undoing = c.undoing,
+                     command = c.command] { RunMenuCommand(verb, takes, undoing, command); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 bool ScriptEdit::event(QEvent* event) {
     bool handled = false;
     const auto base = [this, event, &handled] { handled = QPlainTextEdit::event(event); };
     switch (event->type()) {
-        case QEvent::KeyPress:
-            // A key that is not taken has nothing to say.
-            Guarded(KeyNearBounds(static_cast<QKeyEvent*>(event)), base);
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // A key that is not taken has nothing to say. A cut is judged before it runs, so that a refused
+            // one leaves the clipboard as it was.
+            if (key->matches(QKeySequence::Cut) && RefusalOfTakingSelection()) {
+                event->accept();
+                return true;
+            }
+            Guarded(KeyNearBounds(key), base);
             return handled;
+        }
         case QEvent::InputMethod: {
             const auto* input = static_cast<QInputMethodEvent*>(event);
             Guarded(!input->commitString().isEmpty() || input->replacementLength() != 0, base);
@@ -232,9 +387,6 @@ bool ScriptEdit::viewportEvent(QEvent* event) {
             }
             return handled;
         }
-        case QEvent::ContextMenu:
-            Guarded(true, base);
-            return handled;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

@@ -2,14 +2,16 @@
 
 // The motion editor's script area. It holds the bounds that Open checks of a file (lines, line length,
 // size) for every edit, however it is made: typed, pasted, dropped, dragged within, put in by a button or
-// run from the Edit menu. The area keeps a count of every block it holds, brought up to date as each edit
-// lands; an edit that takes the script past a bound is taken back whole, so that every script saved opens
-// again. A text put in from outside is measured before it goes in, so that a refused one costs nothing.
+// run from the Edit menu or the area's own context menu. The area keeps a count of every block it holds,
+// brought up to date as each edit lands; an edit that takes the script past a bound is taken back whole,
+// with Undo and Redo left as they were, so that every script saved opens again. A text put in from outside,
+// and a selection cut or deleted, are measured before the edit, so that a refused one costs nothing.
 
 #include <QPlainTextEdit>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/edit_commands.hpp"
 
@@ -32,8 +34,11 @@ public:
 protected:
     // Keys and input methods.
     bool event(QEvent* event) override;
-    // Mouse buttons (the middle one pastes), drags, drops and the context menu's commands.
+    // Mouse buttons (the middle one pastes), drags and drops.
     bool viewportEvent(QEvent* event) override;
+    // The mouse's and the keyboard's alike. The menu stays up after the event has been handled, so its
+    // commands are checked when they are chosen.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // Serves paste and drop alike. Inserts the source's plain text, never markup read from it. Refused,
     // with the text left as it was, when the script would then be beyond its bounds.
     void insertFromMimeData(const QMimeData* source) override;
@@ -41,8 +46,24 @@ protected:
 private:
     // Runs `edit`, an edit of the user's; one that takes the script past a bound is taken back, and the
     // reason returned. `alone`: the edit is kept apart from those before it in the undo history, so that
-    // taking it back takes back nothing else.
+    // taking it back takes back nothing else, and Redo is kept for it to be put back should it be taken
+    // back.
     std::optional<QString> Guarded(bool alone, const std::function<void()>& edit);
+    // A command of a menu, named by `verb` ("cut") in the message that says why it was refused.
+    // `takesSelection`: it takes the selection out, which is judged before it runs.
+    void RunMenuCommand(const QString& verb, bool takesSelection, bool undoing,
+                        const std::function<void()>& command);
+    // Why taking the selection out would take the script past a bound (only joining lines can).
+    std::optional<QString> RefusalOfTakingSelection() const;
+    // What Redo would do, a step each: the text it puts in place of a stretch of the script. An edit
+    // clears Redo; one that is taken back puts the steps back (PutBackRedo).
+    struct RedoStep {
+        int from = 0;
+        int removed = 0;
+        QString added;
+    };
+    std::vector<RedoStep> RedoSteps();
+    void PutBackRedo(const std::vector<RedoStep>& steps);
     // Whether a key could take the script past a bound: only then is it kept apart in the undo history,
     // which otherwise joins a word typed into one step.
     bool KeyNearBounds(const QKeyEvent* key) const;

@@ -1,11 +1,13 @@
 // Editing in the motion editor's script area as a user does it: keys, the line buttons, "Write Pose", the
-// Edit menu, text pasted with Ctrl+V or dropped from another program, all held to the bounds of a script
-// file, and "Start", which rewrites the text only where normalising changes it, in one edit that Undo takes
-// back with the caret where it was.
+// Edit menu, the area's context menu, text pasted with Ctrl+V or dropped from another program, all held to
+// the bounds of a script file, and "Start", which rewrites the text only where normalising changes it, in one
+// edit that Undo takes back with the caret where it was.
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +36,7 @@ using testsupport::WaitFor;
 const QString kTooMany = "it has more than 100000 lines";
 const QString kTooLong = "it has a line longer than 10000 characters";
 const QString kTooLarge = "it is larger than 64 MB";
+const QString kClipboard = "zz";
 const QString kLineSeparator(QChar::LineSeparator);
 
 // More than a file may hold (64 MB of UTF-8, less room for a byte order mark) in lines within the bounds:
@@ -48,9 +51,25 @@ protected:
     // The script as the editor shows it, with the selection from `start` to `end`.
     static void setScript(Window9* w, const QString& text, int start = 0, int end = -1) {
         w->mEF->setPlainText(text);
+        setSelection(w, start, end < 0 ? start : end);
+    }
+
+    // The script as a user leaves it who has just taken back an edit: one step of Undo ("q" typed after it
+    // and deleted) and one of Redo ("r" typed after it), with the selection from `start` to `end`.
+    static void setScriptWithHistory(Window9* w, const QString& text, int start, int end) {
+        w->mEF->setPlainText(text + "q");
+        QTextCursor edit(w->mEF->document());
+        edit.movePosition(QTextCursor::End);
+        edit.deletePreviousChar();
+        edit.insertText("r");
+        w->mEF->document()->undo();
+        setSelection(w, start, end);
+    }
+
+    static void setSelection(Window9* w, int start, int end) {
         QTextCursor cursor = w->mEF->textCursor();
         cursor.setPosition(start);
-        cursor.setPosition(end < 0 ? start : end, QTextCursor::KeepAnchor);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
         w->mEF->setTextCursor(cursor);
     }
 
@@ -69,9 +88,9 @@ protected:
     }
 };
 
-// Each way the script is edited, at a bound and just inside it. An edit past a bound is not made: the text
-// and the selection stay as they were, and nothing is left to undo. A key says nothing; a button, "Write
-// Pose" and a command of the Edit menu say why.
+// Each way the script is edited, at a bound and just inside it. An edit past a bound is not made: the text,
+// the selection, the clipboard, Undo and Redo stay as they were. A key says nothing; a button, "Write Pose",
+// a command of the Edit menu and one of the context menu say why.
 TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     using Action = std::function<void(Window9*)>;
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Action {
@@ -88,6 +107,26 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
             MenuBar1::Instance()->Item(item)->trigger();
         };
     };
+    // The context menu, opened with the mouse's right button over the caret or with the keyboard's menu key,
+    // and the item of that name clicked.
+    const auto contextMenu = [](const char* item, bool keyboard) -> Action {
+        return [item, keyboard](Window9* w) {
+            QWidget* viewport = w->mEF->viewport();
+            const QPoint caret = w->mEF->cursorRect().center();
+            QWidget* target = keyboard ? static_cast<QWidget*>(w->mEF) : viewport;
+            const QPoint at = viewport->mapTo(target, caret);
+            QContextMenuEvent event(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at,
+                                    target->mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(shown, nullptr);
+            auto* action = shown->findChild<QAction*>(item);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(action).center());
+            EXPECT_TRUE(WaitFor([] { return !QApplication::activePopupWidget(); }));
+        };
+    };
     const Action on = [](Window9* w) { QTest::mouseClick(w->TorquePB[1], Qt::LeftButton); };
     const Action writePose = [](Window9*) {
         QTest::mouseClick(Window8::ImplicitInstance()->SetMovePB, Qt::LeftButton);
@@ -100,6 +139,7 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     const QString pair = QString(6000, u'x') + "\n" + QString(5000, u'y');
     const QString torqueOn = "TorqueON(" + QString("x,").repeated(23) + "x)\n";
     const QString lines = "it has more than 100000 lines";
+    const QString tooLong = "it has a line longer than 10000 characters";
     const struct {
         const char* name;
         QString script;
@@ -133,6 +173,24 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
          "Could not clear: it has a line longer than 10000 characters."},
         {"Edit > Clear of a shorter one", pair, 1000, 6002, menu("EditClear"),
          pair.first(1000) + pair.sliced(6002), ""},
+        {"the mouse's context menu, Cut of a selection across the break", pair, 5500, 6200,
+         contextMenu("edit-cut", false), std::nullopt, "Could not cut: " + tooLong + "."},
+        {"the keyboard's context menu, Cut of a selection across the break", pair, 5500, 6200,
+         contextMenu("edit-cut", true), std::nullopt, "Could not cut: " + tooLong + "."},
+        {"the mouse's context menu, Delete of a selection across the break", pair, 5500, 6200,
+         contextMenu("edit-delete", false), std::nullopt, "Could not delete: " + tooLong + "."},
+        {"the keyboard's context menu, Delete of a selection across the break", pair, 5500, 6200,
+         contextMenu("edit-delete", true), std::nullopt, "Could not delete: " + tooLong + "."},
+        {"the context menu's Paste at the end of the longest line", longest, 10000, 10000,
+         contextMenu("edit-paste", false), std::nullopt, "Could not paste: " + tooLong + "."},
+        {"the context menu's Cut of a shorter selection", pair, 1000, 6002, contextMenu("edit-cut", true),
+         pair.first(1000) + pair.sliced(6002), ""},
+        {"the context menu's Delete of a shorter selection", pair, 1000, 6002,
+         contextMenu("edit-delete", false), pair.first(1000) + pair.sliced(6002), ""},
+        {"the context menu's Paste in place of as many characters", longest, 9998, 10000,
+         contextMenu("edit-paste", true), longest.first(9998) + kClipboard, ""},
+        {"the context menu's Undo", pair, 0, 0, contextMenu("edit-undo", false), pair + "q", ""},
+        {"the context menu's Redo", pair, 0, 0, contextMenu("edit-redo", true), pair + "r", ""},
         {"\"ON\" at the bound", atBound, end, end, on, std::nullopt,
          "Could not add the line: " + lines + "."},
         {"\"ON\" below it", belowBound, end - 1, end - 1, on, belowBound + torqueOn, ""},
@@ -148,7 +206,8 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Window9* w = window();
-        setScript(w, c.script, c.start, c.end);
+        setScriptWithHistory(w, c.script, c.start, c.end);
+        QApplication::clipboard()->setText(kClipboard);
         c.edit(w);
         const QString shown = motion::AsEditorShows(c.script);
         // Compared whole, never printed: the scripts run to 100000 lines.
@@ -159,9 +218,18 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
             EXPECT_TRUE(w->mEF->toPlainText() == shown);
             EXPECT_EQ(w->mEF->textCursor().anchor(), c.start);
             EXPECT_EQ(w->mEF->textCursor().position(), c.end);
-            EXPECT_FALSE(w->mEF->document()->isUndoAvailable());
-            EXPECT_FALSE(w->mEF->document()->isRedoAvailable());
+            EXPECT_TRUE(QApplication::clipboard()->text() == kClipboard);
             EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+            // Redo and Undo go where they went before.
+            QTextDocument* document = w->mEF->document();
+            EXPECT_TRUE(document->isRedoAvailable());
+            document->redo();
+            EXPECT_TRUE(w->mEF->toPlainText() == shown + "r");
+            EXPECT_FALSE(document->isRedoAvailable());
+            document->undo();
+            document->undo();
+            EXPECT_TRUE(w->mEF->toPlainText() == shown + "q");
+            EXPECT_FALSE(document->isUndoAvailable());
         }
         dialogs->messages.clear();
         w->mEF->clear();
@@ -181,6 +249,48 @@ TEST_F(Window9EditingTest, ARefusedKeyTakesBackOnlyItself) {
     QTest::keyClicks(w->mEF, "Torque");
     w->mEF->undo();
     EXPECT_EQ(w->mEF->toPlainText(), "Move(1)\n");
+}
+
+// Every step Redo had before a refused edit it still has, each bringing back the same text: steps of one
+// change and of several, in one line and across lines.
+TEST_F(Window9EditingTest, ARefusedEditLeavesEveryStepOfRedo) {
+    Window9* w = window();
+    const QString longest(kMaxScriptLineLength, u'x');
+    setScript(w, longest + "\nMove(1)\nMove(2)\n", 10015);
+    QTest::keyClicks(w->mEF, "TorqueON(x)");
+    setSelection(w, 10003, 10012);
+    QApplication::clipboard()->setText("a\nb\nc");
+    QTest::keyClick(w->mEF, Qt::Key_V, Qt::ControlModifier);
+    setSelection(w, 10003, 10003);
+    QTest::keyClick(w->mEF, Qt::Key_Backspace);
+    // Two changes far apart in one step.
+    QTextCursor edit(w->mEF->document());
+    edit.beginEditBlock();
+    edit.setPosition(5);
+    edit.deleteChar();
+    edit.setPosition(10004);
+    edit.insertText("Pose\n");
+    edit.endEditBlock();
+    QTest::keyClick(w->mEF, Qt::Key_Return);
+
+    QTextDocument* document = w->mEF->document();
+    QStringList texts = {w->mEF->toPlainText()};
+    while (document->isUndoAvailable()) {
+        document->undo();
+        texts.prepend(w->mEF->toPlainText());
+    }
+    ASSERT_GE(texts.size(), 6);
+    setSelection(w, kMaxScriptLineLength, kMaxScriptLineLength);
+    QTest::keyClick(w->mEF, Qt::Key_Z);
+    ASSERT_TRUE(w->mEF->toPlainText() == texts.first());
+
+    for (qsizetype step = 1; step < texts.size(); ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(document->isRedoAvailable());
+        document->redo();
+        EXPECT_EQ(w->mEF->toPlainText(), texts[step]);
+    }
+    EXPECT_FALSE(document->isRedoAvailable());
 }
 
 // A script saved after an edit refused at the bound opens again.

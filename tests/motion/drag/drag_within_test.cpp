@@ -92,6 +92,11 @@ TEST_F(DragWithinTest, AMoveThatJoinsALinePastTheBoundIsTakenBackWhole) {
         w->resize(900, 700);
         ASSERT_TRUE(testsupport::BringToFront(w));
         w->mEF->setPlainText(first + "\n" + second);
+        // An edit taken back, for Redo to bring back.
+        QTextCursor edit(w->mEF->document());
+        edit.movePosition(QTextCursor::End);
+        edit.insertText("r");
+        w->mEF->document()->undo();
         const int lineStart = static_cast<int>(first.size()) + 1;
         QTextCursor selection(w->mEF->document());
         selection.setPosition(lineStart + c.moved);
@@ -104,9 +109,10 @@ TEST_F(DragWithinTest, AMoveThatJoinsALinePastTheBoundIsTakenBackWhole) {
             EXPECT_TRUE(w->mEF->toPlainText() == first + "\n" + second) << "the text moved";
             EXPECT_EQ(w->mEF->textCursor().selectionStart(), lineStart);
             EXPECT_EQ(w->mEF->textCursor().selectionEnd(), lineStart + c.moved);
-            EXPECT_FALSE(w->mEF->document()->isRedoAvailable());
             EXPECT_TRUE(WaitFor([&] { return !dialogs->messages.isEmpty(); }));
             EXPECT_EQ(dialogs->messages, QStringList{*c.refusal});
+            w->mEF->document()->redo();
+            EXPECT_TRUE(w->mEF->toPlainText() == first + "\n" + second + "r") << "Redo lost its step";
         } else {
             // Dropped at the end of the first line, or just before its last letter.
             const QString firstLine = w->mEF->document()->firstBlock().text();
