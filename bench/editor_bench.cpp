@@ -2,8 +2,8 @@
 // count of the files it opens (motion::kMaxScriptLines). Each text is put into the real editor window's
 // script area and painted; the time until then is what the user waits before the window answers. Then a
 // file at the bound is opened through "Open" as the user would, and left again; "Start" is pressed on
-// scripts at the bound, with and without anything to normalise, keys are typed into one and text is
-// pasted into one.
+// scripts at the bound, with and without anything to normalise, keys are typed into one (also where Redo
+// has steps to keep) and text is pasted into one.
 // Run by hand: build/test/bench/editor_bench [rounds]
 
 #include <QApplication>
@@ -195,6 +195,30 @@ int main(int argc, char** argv) {
         std::printf("%36s %8.2f %8.2f\n", key.name, ms[0], ms[1]);
     }
     plain.hide();
+
+    // A refused key where Redo has steps: each is redone and undone before the key, to be put back after it.
+    std::printf("\nReturn refused at the bound with steps to redo (best of %d):\n", rounds);
+    for (const int steps : {1, 10, 100}) {
+        QTextDocument* document = w->mEF->document();
+        w->mEF->setPlainText(starts[0].text);
+        for (int step = 0; step < steps; ++step) {
+            document->setModified(false);
+            QTextCursor edit(document);
+            edit.setPosition(middle + step * 100);
+            edit.insertText("z");
+        }
+        while (document->isUndoAvailable()) document->undo();
+        w->mEF->moveCursor(QTextCursor::End);
+        const double ms = bestMs(
+            rounds, w, [] {}, [w] { QTest::keyClick(w->mEF, Qt::Key_Return); });
+        int redone = 0;
+        for (; document->isRedoAvailable(); ++redone) document->redo();
+        if (redone != steps) {
+            std::fprintf(stderr, "%d steps to redo: %d kept\n", steps, redone);
+            return 1;
+        }
+        std::printf("%30d steps %8.2f ms\n", steps, ms);
+    }
 
     // Pastes into a script at the bound: the check of the script that would result.
     const QString atBound = starts[0].text;
