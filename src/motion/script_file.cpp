@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -12,7 +13,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <map>
 #include <utility>
+
+#include "motion/script_file_in_place.hpp"
 
 namespace motion {
 
@@ -37,6 +41,9 @@ ScriptRead Refused(const QString& path, const QString& reason) {
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 QString SystemReason(int error) { return qt_error_string(error); }
+
+// The name led to another file by the time the file was opened to be written.
+QString Swapped() { return QStringLiteral("it was replaced by another file while it was being saved"); }
 
 // An open file, closed when it goes out of scope unless a step has closed it to check that.
 class Descriptor {
@@ -128,17 +135,20 @@ int CloseChecked(int fd) {
     return fsync(fd) == 0;
 }
 
-// Writes over the file's own bytes, for a file that cannot be replaced whole. Its old bytes are read whole
-// first, to put back should the write fail; where they cannot be, nothing is written.
+}  // namespace
+
+// Writes over the file's own bytes, for a file that cannot be replaced whole.
 std::optional<SaveFailure> WriteInPlace(const QString& path, const QByteArray& target,
-                                        const QByteArray& bytes) {
+                                        const struct stat& expected, const QByteArray& bytes) {
     // Not truncated, so the old bytes stay until the new ones are written; not created, since a sticky
     // folder refuses even root a create-open of a file another user owns there (fs.protected_regular),
-    // though it lets the file itself be written.
-    Descriptor file(open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (!file.IsOpen()) return SaveError(path, SystemReason(errno));
+    // though it lets the file itself be written. Not through a link either: the name may have been made one
+    // since it was resolved, to lead the write to a file its user could not write.
+    Descriptor file(open(target.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!file.IsOpen()) return SaveError(path, errno == ELOOP ? Swapped() : SystemReason(errno));
     struct stat old {};
     if (fstat(file.Fd(), &old) != 0) return SaveError(path, SystemReason(errno));
+    if (old.st_dev != expected.st_dev || old.st_ino != expected.st_ino) return SaveError(path, Swapped());
     if (!S_ISREG(old.st_mode)) return SaveError(path, QStringLiteral("it is not a regular file"));
     if (old.st_size > kMaxScriptFileBytes) {
         return SaveError(path,
@@ -153,16 +163,77 @@ std::optional<SaveFailure> WriteInPlace(const QString& path, const QByteArray& t
             QStringLiteral("its bytes could not be read to keep a copy while it is written in place (%1)")
                 .arg(*reason));
     }
+    return WriteOver(path, file.Fd(), oldBytes, bytes);
+}
 
-    const Progress progress = WriteFromStart(file.Fd(), bytes.constData(), bytes.size());
+std::optional<SaveFailure> WriteOver(const QString& path, int fd, const QByteArray& old,
+                                     const QByteArray& bytes) {
+    const Progress progress = WriteFromStart(fd, bytes.constData(), bytes.size());
     int error = progress.error;
-    if (error == 0 && bytes.size() < oldBytes.size() && ftruncate(file.Fd(), off_t(bytes.size())) != 0) {
-        error = errno;
-    }
-    if (error == 0 && fsync(file.Fd()) != 0) error = errno;
-    if (error == 0) error = CloseChecked(file.Fd());
+    // Cut to the text whatever the copy's length: another program may have added to the file since, and
+    // its bytes would stay after the text.
+    struct stat now {};
+    if (error == 0 && fstat(fd, &now) != 0) error = errno;
+    if (error == 0 && now.st_size > bytes.size() && ftruncate(fd, off_t(bytes.size())) != 0) error = errno;
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (error == 0) error = CloseChecked(fd);
     if (error == 0) return std::nullopt;
-    return SaveError(path, SystemReason(error), !PutBack(file.Fd(), oldBytes, progress.written));
+    return SaveError(path, SystemReason(error), !PutBack(fd, old, progress.written));
+}
+
+namespace {
+
+// A file's extended attributes by name, its access control list (system.posix_acl_access) among them.
+using Attributes = std::map<QByteArray, QByteArray>;
+
+// Reads a list or a value whose size is asked first, and asked again should it grow before it is read.
+// nullopt, with errno set, where it cannot be read.
+template <typename Read>
+std::optional<QByteArray> ReadSized(Read read) {
+    constexpr int kTries = 8;
+    for (int i = 0; i < kTries; ++i) {
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        // A read of 0 bytes would be taken for the question again.
+        if (size == 0) return QByteArray();
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        const ssize_t n = read(bytes.data(), size_t(size));
+        if (n >= 0) return bytes.left(n);
+        if (errno != ERANGE) return std::nullopt;
+    }
+    errno = ERANGE;
+    return std::nullopt;
+}
+
+// nullopt where they cannot all be read; none where the file system keeps none.
+template <typename List, typename Get>
+std::optional<Attributes> ReadAttributes(List list, Get get) {
+    const std::optional<QByteArray> names = ReadSized(list);
+    // EOPNOTSUPP is ENOTSUP on Linux.
+    if (!names) return errno == EOPNOTSUPP ? std::optional(Attributes()) : std::nullopt;
+    Attributes attributes;
+    for (const QByteArray& name : names->split('\0')) {
+        if (name.isEmpty()) continue;
+        std::optional<QByteArray> value =
+            ReadSized([&](char* data, size_t size) { return get(name.constData(), data, size); });
+        if (!value) return std::nullopt;
+        attributes.emplace(name, std::move(*value));
+    }
+    return attributes;
+}
+
+// Of the file itself, not of a file a link leads to.
+std::optional<Attributes> AttributesOf(const QByteArray& path) {
+    return ReadAttributes([&](char* list, size_t size) { return llistxattr(path.constData(), list, size); },
+                          [&](const char* name, char* value, size_t size) {
+                              return lgetxattr(path.constData(), name, value, size);
+                          });
+}
+
+std::optional<Attributes> AttributesOf(int fd) {
+    return ReadAttributes(
+        [fd](char* list, size_t size) { return flistxattr(fd, list, size); },
+        [fd](const char* name, char* value, size_t size) { return fgetxattr(fd, name, value, size); });
 }
 
 // A new file beside the target, removed unless it has taken the target's place. Its name is short rather
@@ -194,21 +265,27 @@ public:
         return EEXIST;
     }
 
-    // Gives it the old file's owner, group and mode, and reads them back: the system drops the setgid bit
-    // without a word for a caller outside the group that lacks CAP_FSETID. False where they do not all hold.
-    bool TakeOwnerAndMode(const struct stat& old) {
+    // Gives it the old file's owner, group, attributes and mode, and reads them all back: the system drops
+    // the setgid bit without a word for a caller outside the group that lacks CAP_FSETID, and a file system
+    // may refuse an attribute. False where they do not all hold. Nothing is written to it afterwards: a
+    // write clears security.capability, and the setgid bit for such a caller.
+    bool TakeOver(const struct stat& old, const Attributes& attributes) {
         struct stat now {};
         if (fstat(Fd(), &now) != 0) return false;
         if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
             if (fchown(Fd(), old.st_uid, old.st_gid) != 0) return false;
             mCreator = {now.st_uid, now.st_gid};
-            // A change of owner may clear the setuid and setgid bits, so the mode comes after it.
-            if (fstat(Fd(), &now) != 0) return false;
         }
+        // After the owner, whose change clears security.capability.
+        if (!TakeAttributes(attributes)) return false;
+        // Last: a change of owner or of the access control list may clear the setgid bit, and the mode's
+        // group bits are the list's mask.
         const mode_t mode = old.st_mode & 07777;
+        if (fstat(Fd(), &now) != 0) return false;
         if ((now.st_mode & 07777) != mode && (fchmod(Fd(), mode) != 0 || fstat(Fd(), &now) != 0))
             return false;
-        return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == mode;
+        return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == mode &&
+               AttributesOf(Fd()) == attributes;
     }
 
     int Fd() const { return mFile.Fd(); }
@@ -224,6 +301,23 @@ public:
     void Renamed() { mPath.clear(); }
 
 private:
+    bool TakeAttributes(const Attributes& old) {
+        const std::optional<Attributes> own = AttributesOf(Fd());
+        if (!own) return false;
+        for (const auto& [name, value] : *own) {
+            // Such as an access control list taken from the folder's default one.
+            if (old.count(name) == 0 && fremovexattr(Fd(), name.constData()) != 0) return false;
+        }
+        for (const auto& [name, value] : old) {
+            const auto given = own->find(name);
+            // One the system gave it already, a security label, may be one the caller may not set.
+            if (given != own->end() && given->second == value) continue;
+            if (fsetxattr(Fd(), name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+                return false;
+        }
+        return true;
+    }
+
     Descriptor mFile;
     QByteArray mPath;
     // Who made it, while it is given to the old file's owner or group.
@@ -242,24 +336,30 @@ int SyncFolder(const QByteArray& folder) {
 
 // Writes the text to a new file beside the target and renames that over it, so that the target is
 // replaced whole or not at all. `old` is the status of the file being replaced, if there is one; where that
-// file would not be kept as it was (owner, group, mode), or where the folder refuses the new file or the
-// rename, it is written in place instead.
+// file would not be kept as it was (owner, group, mode, extended attributes), or where the folder refuses the
+// new file or the rename, it is written in place instead.
 std::optional<SaveFailure> Replace(const QString& path, const QByteArray& target, const QByteArray& bytes,
                                    const struct stat* old) {
     const QByteArray folder = FolderOf(target);
+    std::optional<Attributes> attributes;
+    if (old) {
+        attributes = AttributesOf(target);
+        // What cannot be read cannot be carried over; written in place, the file keeps it.
+        if (!attributes) return WriteInPlace(path, target, *old, bytes);
+    }
     TempFile temp;
     // For an old file, private until it has that file's owner and mode; a new one gets the usual mode.
     if (const int error = temp.Create(folder, old ? 0600 : 0666)) {
         if (old && (error == EACCES || error == EPERM || error == EROFS))
-            return WriteInPlace(path, target, bytes);
+            return WriteInPlace(path, target, *old, bytes);
         return SaveError(path, SystemReason(error));
-    }
-    if (old && !temp.TakeOwnerAndMode(*old)) {
-        temp.Remove();
-        return WriteInPlace(path, target, bytes);
     }
     if (const int error = WriteFromStart(temp.Fd(), bytes.constData(), bytes.size()).error) {
         return SaveError(path, SystemReason(error));
+    }
+    if (old && !temp.TakeOver(*old, *attributes)) {
+        temp.Remove();
+        return WriteInPlace(path, target, *old, bytes);
     }
     if (fsync(temp.Fd()) != 0) return SaveError(path, SystemReason(errno));
     if (const int error = temp.Close()) return SaveError(path, SystemReason(error));
@@ -268,7 +368,7 @@ std::optional<SaveFailure> Replace(const QString& path, const QByteArray& target
         temp.Remove();
         // A sticky folder such as /tmp lets only the owner of a file, or of the folder, replace it, however
         // open the file is to writes.
-        if (old && (error == EACCES || error == EPERM)) return WriteInPlace(path, target, bytes);
+        if (old && (error == EACCES || error == EPERM)) return WriteInPlace(path, target, *old, bytes);
         return SaveError(path, SystemReason(error));
     }
     temp.Renamed();
@@ -282,7 +382,18 @@ struct Target {
     struct stat status {};
     // Why there is no status: ENOENT when nothing is there yet.
     int error = 0;
+    // It leads through a link that is not followed (MayFollow).
+    bool strangersLink = false;
 };
+
+// In a sticky folder that others may write, such as /tmp, anyone may leave a link under the name another
+// user will save to, leading to a file of that user's. The system follows such a link only for its owner or
+// the folder's (fs.protected_symlinks); the links we follow ourselves are held to the same rule, whatever
+// the machine's setting.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & kShared) != kShared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
 
 Target Resolve(QByteArray path) {
     // As many links as the system follows in one path before it gives up with ELOOP.
@@ -295,6 +406,15 @@ Target Resolve(QByteArray path) {
             return target;
         }
         if (!S_ISLNK(target.status.st_mode)) return target;
+        struct stat folder {};
+        if (stat(FolderOf(path).constData(), &folder) != 0) {
+            target.error = errno;
+            return target;
+        }
+        if (!MayFollow(target.status, folder)) {
+            target.strangersLink = true;
+            return target;
+        }
         char to[PATH_MAX];
         const ssize_t n = readlink(path.constData(), to, sizeof to);
         if (n < 0 || n == ssize_t(sizeof to)) {
@@ -346,6 +466,10 @@ ScriptRead ReadScriptFile(const QString& path) {
 
 std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& text, bool byteOrderMark) {
     const Target target = Resolve(QFile::encodeName(path));
+    if (target.strangersLink) {
+        return SaveError(
+            path, QStringLiteral("it leads through another user's link in a folder that others may write"));
+    }
     const bool exists = target.error == 0;
     if (!exists && target.error != ENOENT) return SaveError(path, SystemReason(target.error));
     if (exists && S_ISDIR(target.status.st_mode)) {
@@ -356,7 +480,7 @@ std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& t
         return SaveError(path, QStringLiteral("it is not a regular file"));
     const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
     // A new file in its place would part it from its other names.
-    if (exists && target.status.st_nlink > 1) return WriteInPlace(path, target.path, bytes);
+    if (exists && target.status.st_nlink > 1) return WriteInPlace(path, target.path, target.status, bytes);
     return Replace(path, target.path, bytes, exists ? &target.status : nullptr);
 }
 

@@ -37,10 +37,13 @@ struct SaveFailure {
 };
 
 // Saves the text in UTF-8, led by a byte order mark when asked, and returns only once the bytes are on the
-// disk. A file is replaced whole by a new one given its owner, group and mode. Where it cannot be (the folder
-// refuses the new file or the rename, the owner, group or mode would not hold, the file has other hard links)
-// it is written over in place: its old bytes are read whole first and put back should the write fail, and
-// where they cannot be kept so, nothing is written. A symbolic link stays a link: its file takes the text.
+// disk. A file is replaced whole by a new one given its owner, group, mode, access control list and other
+// extended attributes. Where it cannot be (the folder refuses the new file or the rename, any of those would
+// not hold, the file has other hard links) it is written over in place and cut to the text's length: its old
+// bytes are read whole first and put back should the write fail, and where they cannot be kept so, nothing
+// is written; nor where the name has come to lead to another file since the save began. A symbolic link
+// stays a link: its file takes the text, unless the link lies in a sticky folder that others may write and
+// belongs to neither the saving user nor the folder's owner, which is refused as the system refuses it.
 // Anything else that is not a regular file is refused unopened. nullopt when saved; otherwise why not, and
 // the file, if there was one, is left as it was unless the failure says it may be damaged, or unless the
 // folder alone failed to sync after the file was replaced.

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -16,11 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
 
+#include "motion/script_file_in_place.hpp"
+#include "support/acting_as.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/permissions_held.hpp"
 #include "support/temp_folder.hpp"
@@ -32,6 +37,55 @@ namespace {
 
 using namespace motion;
 
+// Extended attributes by name, the access control list among them.
+using Attributes = std::map<QByteArray, QByteArray>;
+
+// Of the file itself, a link not followed.
+Attributes AttributesOf(const QByteArray& path) {
+    // The largest list and value the system keeps.
+    constexpr qsizetype kMax = 65536;
+    QByteArray names(kMax, Qt::Uninitialized);
+    const ssize_t size = llistxattr(path.constData(), names.data(), size_t(names.size()));
+    if (size < 0) return {{"(unlisted)", QByteArray::number(errno)}};
+    Attributes attributes;
+    for (const QByteArray& name : names.left(size).split('\0')) {
+        if (name.isEmpty()) continue;
+        QByteArray value(kMax, Qt::Uninitialized);
+        const ssize_t n = lgetxattr(path.constData(), name.constData(), value.data(), size_t(value.size()));
+        attributes[name] = n < 0 ? "(unread)" : value.left(n);
+    }
+    return attributes;
+}
+
+// An access control list as the system keeps it in system.posix_acl_access or system.posix_acl_default:
+// version 2, then each entry's tag, permissions and id, little-endian, sorted by tag and id.
+struct AclEntry {
+    quint16 tag;
+    quint16 permissions;
+    quint32 id = 0xFFFFFFFF;  // none: of the owner, the owning group, the mask or the others
+};
+constexpr quint16 kOwnerEntry = 0x01, kUserEntry = 0x02, kOwningGroupEntry = 0x04, kMaskEntry = 0x10,
+                  kOthersEntry = 0x20;
+
+QByteArray Acl(std::initializer_list<AclEntry> entries) {
+    QByteArray acl;
+    const auto put = [&acl](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) acl += char(value >> (8 * i));
+    };
+    put(2, 4);
+    for (const AclEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return acl;
+}
+
+// User 1001 may read and write besides the owner, the group only read; the mask, and so the mode's group
+// bits, rw-.
+const QByteArray kSharedAcl = Acl(
+    {{kOwnerEntry, 6}, {kUserEntry, 6, 1001}, {kOwningGroupEntry, 4}, {kMaskEntry, 6}, {kOthersEntry, 0}});
+
 // A file as a save is to leave it: its bytes, and what it is besides them.
 struct FileState {
     QByteArray bytes;
@@ -40,6 +94,7 @@ struct FileState {
     mode_t mode = 0;  // with the type of file
     ino_t inode = 0;
     nlink_t links = 0;
+    Attributes attributes{};
     bool operator==(const FileState&) const = default;
 };
 
@@ -48,6 +103,9 @@ void PrintTo(const FileState& state, std::ostream* out) {
          << QCryptographicHash::hash(state.bytes, QCryptographicHash::Sha1).toHex().toStdString()
          << "), owner " << state.owner << ", group " << state.group << ", mode " << std::oct << state.mode
          << std::dec << ", inode " << state.inode << ", " << state.links << " link(s)";
+    for (const auto& [name, value] : state.attributes) {
+        *out << ", " << name.toStdString() << "=" << value.toHex().toStdString();
+    }
 }
 
 // Capabilities root goes without while the object lives, as a user other than root does.
@@ -87,7 +145,8 @@ protected:
                 status.st_gid,
                 status.st_mode,
                 status.st_ino,
-                status.st_nlink};
+                status.st_nlink,
+                AttributesOf(Native(name))};
     }
     // Everything in the folder, hidden files (such as a temporary file left behind) included.
     QStringList Entries(const QString& folder = ".") const {
@@ -340,47 +399,147 @@ TEST_F(ScriptFileTest, ASymbolicLinkStaysALinkAndItsFileTakesTheText) {
     EXPECT_EQ(Entries("scripts"), (QStringList{"run.txt", "up.txt", "walk.txt"}));
 }
 
-// A file of another user and group, saved by root: replaced by a file given the same owner, group and mode,
-// or, where a new file cannot have them all or would be parted from the file's other name, written in
-// place.
+// In a sticky folder that others may write, a link leads a save on only where it is the saving user's or the
+// folder owner's: anyone else's may have been left there to turn root's save onto a file of root's.
+TEST_F(ScriptFileTest, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to other users";
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        const char* file;     // in a folder only root may enter, where the link in the shared folder leads
+        bool throughOwnLink;  // reached through a link of the saving user's outside the shared folder
+        bool followed;
+    } cases[] = {
+        {"another user's link", S_ISVTX | 0777, kOtherUser, "secret.txt", false, false},
+        {"another user's dangling link", S_ISVTX | 0777, kOtherUser, "new.txt", false, false},
+        {"the second link of a chain", S_ISVTX | 0777, kOtherUser, "secret.txt", true, false},
+        {"the folder owner's link", S_ISVTX | 0777, kFolderOwner, "secret.txt", false, true},
+        {"the saving user's link", S_ISVTX | 0777, geteuid(), "secret.txt", false, true},
+        {"a folder without the sticky bit", 0777, kOtherUser, "secret.txt", false, true},
+        {"a sticky folder others may not write", S_ISVTX | 0775, kOtherUser, "secret.txt", false, true},
+    };
+    const QByteArray secret = Numbered(2000, "M,1,90,");
+    const QString text = QStringLiteral("TorqueON(1)\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolder("private");
+        ASSERT_EQ(chmod(Native("private").constData(), 0700), 0);
+        Put("private/secret.txt", secret);
+        ASSERT_EQ(chmod(Native("private/secret.txt").constData(), 0600), 0);
+        MakeFolder("shared");
+        ASSERT_EQ(chown(Native("shared").constData(), kFolderOwner, kFolderOwner), 0);
+        ASSERT_EQ(chmod(Native("shared").constData(), c.folderMode), 0);
+        const QByteArray to = "../private/" + QByteArray(c.file);
+        ASSERT_EQ(symlink(to.constData(), Native("shared/link.txt").constData()), 0);
+        ASSERT_EQ(lchown(Native("shared/link.txt").constData(), c.linkOwner, c.linkOwner), 0);
+        QString name = "shared/link.txt";
+        if (c.throughOwnLink) {
+            name = "own.txt";
+            ASSERT_EQ(symlink("shared/link.txt", Native(name).constData()), 0);
+        }
+        const FileState before = State("private/secret.txt");
+        const FileState link = State("shared/link.txt");
+        const QStringList entries = Entries("private");
+
+        const std::optional<QString> error = Message(WriteScriptFile(Path(name), text));
+        EXPECT_EQ(State("shared/link.txt"), link);
+        EXPECT_EQ(Entries("shared"), QStringList{"link.txt"});
+        if (c.followed) {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(Bytes("private/" + QString(c.file)), text.toUtf8());
+        } else {
+            EXPECT_EQ(error,
+                      "Could not save “" + ScriptFileName(name) +
+                          "”: it leads through another user's link in a folder that others may write.");
+            EXPECT_EQ(State("private/secret.txt"), before);
+            EXPECT_EQ(Entries("private"), entries);
+        }
+        ASSERT_TRUE(QDir(Path("private")).removeRecursively());
+        ASSERT_TRUE(QDir(Path("shared")).removeRecursively());
+        QFile::remove(Path("own.txt"));
+    }
+}
+
+// A file of another user and group, saved by root or by that user: replaced by a file given the same
+// owner, group, mode, access control list and attributes, or, where a new file cannot have them all or
+// would be parted from the file's other name, written in place.
 TEST_F(ScriptFileTest, ASavedFileKeepsItsOwnerGroupModeAndLinks) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+    const Attributes shared = {{"system.posix_acl_access", kSharedAcl}, {"user.note", "walk, slow"}};
+    // Where no security module decides, only CAP_SYS_ADMIN sets a security attribute, the file's owner no
+    // more than others.
+    Attributes guarded = shared;
+    guarded.emplace("security.note", "kept by root");
+    // Lets the program bind to low ports (CAP_NET_BIND_SERVICE); a change of owner or a write takes it away.
+    const QByteArray capability(
+        "\x00\x00\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
     const struct {
         const char* name;
         mode_t mode;
+        Attributes attributes;
+        QByteArray folderDefaultAcl;  // none when empty
         bool secondLink;
         std::vector<int> heldBack;
+        bool byOwner;  // saved by the file's owner and group instead of root
         bool inPlace;
     } cases[] = {
-        {"replaced", 0640, false, {}, false},
-        {"replaced, setgid", 02640, false, {}, false},
-        {"a second link", 0640, true, {}, true},
-        {"a second link, setgid", 02640, true, {}, true},
+        {"replaced", 0640, {}, "", false, {}, false, false},
+        {"replaced, setgid", 02640, {}, "", false, {}, false, false},
+        {"a second link", 0640, {}, "", true, {}, false, true},
+        {"a second link, setgid", 02640, {}, "", true, {}, false, true},
         // Without CAP_CHOWN no file is given to another owner.
-        {"the owner not to be given", 02640, false, {CAP_CHOWN}, true},
+        {"the owner not to be given", 02640, {}, "", false, {CAP_CHOWN}, false, true},
         // Without CAP_FSETID a caller outside the file's group cannot set its setgid bit.
-        {"the setgid bit not to be given", 02640, false, {CAP_FSETID}, true},
-        {"no setgid bit to give", 0640, false, {CAP_FSETID}, false},
+        {"the setgid bit not to be given", 02640, {}, "", false, {CAP_FSETID}, false, true},
+        {"no setgid bit to give", 0640, {}, "", false, {CAP_FSETID}, false, false},
+        // The mode's group bits are the list's mask.
+        {"an access control list and an attribute", 0660, shared, "", false, {}, false, false},
+        {"an access control list, setgid, saved by the owner", 02660, shared, "", false, {}, true, false},
+        {"an attribute the owner may not set", 0660, guarded, "", false, {}, true, true},
+        {"a file capability", 0750, {{"security.capability", capability}}, "", false, {}, false, false},
+        // The new file would take an access control list of its own from the folder's default one.
+        {"a folder's default access control list", 0640, {}, kSharedAcl, false, {}, false, false},
     };
+    // So that the file's owner reaches the folder.
+    ASSERT_EQ(chmod(Native(".").constData(), 0711), 0);
     const QString text = QString::fromUtf8(Numbered(3000, "TorqueON("));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeFolder("folder");
+        // Where the file's owner may make the new file.
+        if (c.byOwner) {
+            ASSERT_EQ(chown(Native("folder").constData(), kOtherUser, kOtherGroup), 0);
+        }
         for (const char* name : {"folder/walk.txt", "folder/probe.txt"}) {
             Put(name, Numbered(5000, "M,1,90,"));
             ASSERT_EQ(chown(Native(name).constData(), kOtherUser, kOtherGroup), 0);
+            for (const auto& [attribute, value] : c.attributes) {
+                ASSERT_EQ(setxattr(Native(name).constData(), attribute.constData(), value.constData(),
+                                   size_t(value.size()), 0),
+                          0)
+                    << attribute.toStdString();
+            }
             ASSERT_EQ(chmod(Native(name).constData(), c.mode), 0);
+        }
+        if (!c.folderDefaultAcl.isEmpty()) {
+            ASSERT_EQ(setxattr(Native("folder").constData(), "system.posix_acl_default",
+                               c.folderDefaultAcl.constData(), size_t(c.folderDefaultAcl.size()), 0),
+                      0);
         }
         if (c.secondLink) {
             ASSERT_EQ(link(Native("folder/walk.txt").constData(), Native("folder/also.txt").constData()), 0);
         }
         const FileState before = State("folder/walk.txt");
         ASSERT_EQ(before.mode, S_IFREG | c.mode);
+        ASSERT_EQ(before.attributes, c.attributes);
         const QStringList entries = Entries("folder");
         mode_t writtenMode = 0;  // of a file written in place by this caller
         std::optional<QString> error;
         {
             const Without without(c.heldBack);
+            std::optional<testsupport::ActingAs> owner;
+            if (c.byOwner) owner.emplace(kOtherUser, kOtherGroup);
             // Linux of today clears the setgid bit at any write by a caller outside the group without
             // CAP_FSETID (older kernels kept it where the group may not run the file): no save keeps it then.
             QFile probe(Path("folder/probe.txt"));
@@ -405,6 +564,82 @@ TEST_F(ScriptFileTest, ASavedFileKeepsItsOwnerGroupModeAndLinks) {
         }
         EXPECT_EQ(Entries("folder"), entries);
         ASSERT_TRUE(QDir(Path("folder")).removeRecursively());
+    }
+}
+
+// Written in place, the file is the one the save found: where its name has since been given to a link or to
+// another file, nothing is written, lest the save land on a file its user could not otherwise write.
+TEST_F(ScriptFileTest, AFileWrittenInPlaceIsTheOneTheSaveFound) {
+    const struct {
+        const char* name;
+        std::function<void()> swap;  // done once the save has the file's status
+        std::optional<QString> error;
+    } cases[] = {
+        {"still the same file", [] {}, std::nullopt},
+        {"now a link to another file",
+         [this] {
+             ASSERT_EQ(rename(Native("walk.txt").constData(), Native("moved.txt").constData()), 0);
+             ASSERT_EQ(symlink("other.txt", Native("walk.txt").constData()), 0);
+         },
+         "Could not save “walk.txt”: it was replaced by another file while it was being saved."},
+        // Not opened through a link even to the file itself.
+        {"now a link to the same file",
+         [this] {
+             ASSERT_EQ(rename(Native("walk.txt").constData(), Native("moved.txt").constData()), 0);
+             ASSERT_EQ(symlink("moved.txt", Native("walk.txt").constData()), 0);
+         },
+         "Could not save “walk.txt”: it was replaced by another file while it was being saved."},
+        {"now another file",
+         [this] {
+             ASSERT_EQ(rename(Native("walk.txt").constData(), Native("moved.txt").constData()), 0);
+             ASSERT_EQ(rename(Native("other.txt").constData(), Native("walk.txt").constData()), 0);
+         },
+         "Could not save “walk.txt”: it was replaced by another file while it was being saved."},
+    };
+    const QByteArray text = Numbered(300, "TorqueON(");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("walk.txt", Numbered(200, "M,1,90,"));
+        Put("other.txt", Numbered(200, "M,2,45,"));
+        struct stat found {};
+        ASSERT_EQ(lstat(Native("walk.txt").constData(), &found), 0);
+        ASSERT_NO_FATAL_FAILURE(c.swap());
+        std::map<QString, FileState> expected;
+        for (const QString& entry : Entries()) expected[entry] = State(entry);
+
+        EXPECT_EQ(Message(WriteInPlace(Path("walk.txt"), Native("walk.txt"), found, text)), c.error);
+        if (!c.error) expected["walk.txt"].bytes = text;
+        for (const auto& [entry, state] : expected) EXPECT_EQ(State(entry), state) << entry.toStdString();
+        for (const QString& entry : Entries()) ASSERT_TRUE(QFile::remove(Path(entry)));
+    }
+}
+
+// Written in place, the file ends where the text does, whatever another program added to it after its
+// copy was taken.
+TEST_F(ScriptFileTest, AFileWrittenInPlaceEndsWithTheText) {
+    const QByteArray old = Numbered(100, "M,1,90,");
+    const QByteArray added = Numbered(500, "M,7,10,");
+    const struct {
+        const char* name;
+        qsizetype size;
+    } cases[] = {
+        {"longer than the copy, shorter than the file", 300},
+        {"as long as the copy", 100},
+        {"shorter than the copy", 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("walk.txt", old);
+        QFile saved(Path("walk.txt"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadWrite));
+        QFile other(Path("walk.txt"));
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        ASSERT_EQ(other.write(added), added.size());
+        other.close();
+        const QByteArray text = Numbered(c.size, "TorqueON(");
+        EXPECT_EQ(Message(WriteOver(Path("walk.txt"), saved.handle(), old, text)), std::nullopt);
+        saved.close();
+        EXPECT_EQ(Bytes("walk.txt"), text);
     }
 }
 
