@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "motion/save_failure.hpp"
 #include "motion/script_bounds.hpp"
 
 namespace motion {
@@ -24,17 +25,6 @@ struct ScriptRead {
 // regular file, a file larger than kMaxScriptFileBytes, a file that is not valid UTF-8 (so that no byte of
 // it is replaced and later written back changed), and one beyond the editor's bounds (BeyondBounds).
 ScriptRead ReadScriptFile(const QString& path);
-
-// Why a save did not happen, ready to show the user.
-struct SaveFailure {
-    // "Could not save “name”: reason." with the system's reason ("File too large", "No space left on
-    // device") where it gave one.
-    QString message;
-    // The file may now hold less than it did: it was written in place, and its old bytes did not all go
-    // back. The message then says so.
-    bool fileDamaged = false;
-    bool operator==(const SaveFailure&) const = default;
-};
 
 // Saves the text in UTF-8, led by a byte order mark when asked, and returns only once the bytes are on the
 // disk. A file is replaced whole by a new one given its owner, group, mode, access control list and other

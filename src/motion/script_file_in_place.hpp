@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-#include "motion/script_file.hpp"
+#include "motion/save_failure.hpp"
 
 namespace motion {
 
