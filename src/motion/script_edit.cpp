@@ -125,12 +125,7 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
     // Only an edit that may be refused needs them.
     const std::vector<RedoStep> redo = alone ? RedoSteps() : std::vector<RedoStep>();
     mLongestTouched = 0;
-    if (textCursor().anchor() != anchor || textCursor().position() != position) {
-        QTextCursor cursor(document);
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
-    }
+    if (textCursor().anchor() != anchor || textCursor().position() != position) Select(anchor, position);
     const Totals before = *mTotals;
     const quint64 editsBefore = mEdits;
     const int stepsBefore = document->availableUndoSteps();
@@ -154,14 +149,19 @@ std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void(
         // Redo brings back what it had before, never the refused edit.
         document->clearUndoRedoStacks(QTextDocument::RedoStack);
         PutBackRedo(redo);
-        QTextCursor cursor(document);
-        cursor.setPosition(std::min(anchor, document->characterCount() - 1));
-        cursor.setPosition(std::min(position, document->characterCount() - 1), QTextCursor::KeepAnchor);
-        setTextCursor(cursor);
+        Select(anchor, position);
     }
     if (alone && (breach || mEdits == editsBefore)) document->setModified(wasModified);
     mLongestTouched = breach ? outerLongest : std::max(outerLongest, mLongestTouched);
     return breach;
+}
+
+void ScriptEdit::Select(int anchor, int position) {
+    const int last = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::min(anchor, last));
+    cursor.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 bool ScriptEdit::KeyNearBounds(const QKeyEvent* key) const {
@@ -273,12 +273,10 @@ std::optional<QString> ScriptEdit::RefusalOfTakingSelection() const {
     return RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), {});
 }
 
-void ScriptEdit::RunMenuCommand(const QString& verb, bool takesSelection, bool undoing,
-                                const std::function<void()>& command) {
+void ScriptEdit::RunMenuCommand(const QString& verb, Check check, const std::function<void()>& command) {
     // Judged first, a refused cut leaves the clipboard as it was.
-    std::optional<QString> refusal = takesSelection ? RefusalOfTakingSelection() : std::nullopt;
-    if (!refusal) refusal = Guarded(!undoing, command);
-    // A paste has said why already.
+    std::optional<QString> refusal = check == Check::Selection ? RefusalOfTakingSelection() : std::nullopt;
+    if (!refusal) refusal = Guarded(check != Check::History, command);
     if (refusal && !verb.isEmpty()) mReport(QStringLiteral("Could not %1: %2.").arg(verb, *refusal));
 }
 
@@ -286,13 +284,13 @@ void ScriptEdit::RunEditCommand(const QString& itemName, const std::function<voi
     if (itemName == u"EditCopy" || itemName == u"EditSelectAll")
         command();
     else if (itemName == u"EditCut")
-        RunMenuCommand(QStringLiteral("cut"), true, false, command);
+        RunMenuCommand(QStringLiteral("cut"), Check::Selection, command);
     else if (itemName == u"EditClear")
-        RunMenuCommand(QStringLiteral("clear"), true, false, command);
+        RunMenuCommand(QStringLiteral("clear"), Check::Selection, command);
     else if (itemName == u"EditUndo")
-        RunMenuCommand(QStringLiteral("undo"), false, true, command);
+        RunMenuCommand(QStringLiteral("undo"), Check::History, command);
     else
-        RunMenuCommand({}, false, false, command);
+        RunMenuCommand({}, Check::Landed, command);
 }
 
 void ScriptEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -306,15 +304,15 @@ void ScriptEdit::contextMenuEvent(QContextMenuEvent* event) {
     const struct {
         const char* action;
         QString verb;
-        bool takesSelection;
-        bool undoing;
+        Check check;
         std::function<void()> command;
     } commands[] = {
-        {"edit-undo", QStringLiteral("undo"), false, true, [this] { undo(); }},
-        {"edit-redo", QStringLiteral("redo"), false, true, [this] { redo(); }},
-        {"edit-cut", QStringLiteral("cut"), true, false, [this] { cut(); }},
-        {"edit-paste", {}, false, false, [this] { paste(); }},
-        {"edit-delete", QStringLiteral("delete"), true, false, [this] { textCursor().removeSelectedText(); }},
+        {"edit-undo", QStringLiteral("undo"), Check::History, [this] { undo(); }},
+        {"edit-redo", QStringLiteral("redo"), Check::History, [this] { redo(); }},
+        {"edit-cut", QStringLiteral("cut"), Check::Selection, [this] { cut(); }},
+        {"edit-paste", {}, Check::Landed, [this] { paste(); }},
+        {"edit-delete", QStringLiteral("delete"), Check::Selection,
+         [this] { textCursor().removeSelectedText(); }},
     };
     for (QAction* action : menu->actions()) {
         for (const auto& c : commands) {
@@ -325,8 +323,7 @@ void ScriptEdit::contextMenuEvent(QContextMenuEvent* event) {
                 break;
             }
             connect(action, &QAction::triggered, this,
-                    [this, verb = c.verb, takes = c.takesSelection, undoing = c.undoing,
-                     command = c.command] { RunMenuCommand(verb, takes, undoing, command); });
+                    [this, c] { RunMenuCommand(c.verb, c.check, c.command); });
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -49,10 +49,20 @@ private:
     // taking it back takes back nothing else, and Redo is kept for it to be put back should it be taken
     // back.
     std::optional<QString> Guarded(bool alone, const std::function<void()>& edit);
-    // A command of a menu, named by `verb` ("cut") in the message that says why it was refused.
-    // `takesSelection`: it takes the selection out, which is judged before it runs.
-    void RunMenuCommand(const QString& verb, bool takesSelection, bool undoing,
-                        const std::function<void()>& command);
+    // How a command of a menu is held to the bounds.
+    enum class Check {
+        // It takes the selection out, which is judged before it runs.
+        Selection,
+        // Undo or Redo: kept in the undo history as it is.
+        History,
+        // Judged once it has landed; a paste judges its own text first.
+        Landed,
+    };
+    // A command of a menu, named by `verb` ("cut") in the message that says why it was refused; without a
+    // verb, it says why itself (a paste).
+    void RunMenuCommand(const QString& verb, Check check, const std::function<void()>& command);
+    // Puts the selection back where an edit or the record of Redo may have moved it.
+    void Select(int anchor, int position);
     // Why taking the selection out would take the script past a bound (only joining lines can).
     std::optional<QString> RefusalOfTakingSelection() const;
     // What Redo would do, a step each: the text it puts in place of a stretch of the script. An edit
