@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "motion/script_file.hpp"
@@ -29,13 +31,35 @@
 
 namespace {
 
-// Best time in ms of `action` followed by the editor's painting.
-double bestMs(int rounds, QWidget* w, const std::function<void()>& prepare,
-              const std::function<void()>& action) {
+// A figure of /proc/self/status, in kB.
+long statusKb(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) return line.mid(int(std::strlen(field))).trimmed().split(' ')[0].toLong();
+    }
+    return 0;
+}
+
+struct Cost {
+    double ms = 0;
+    // How far the resident memory rose above what it was before, at its highest while the action ran.
+    double peakMb = 0;
+};
+
+// Best time of `action` followed by the editor's painting, and the highest rise of memory of any round.
+Cost measure(int rounds, QWidget* w, const std::function<void()>& prepare,
+             const std::function<void()>& action) {
     qint64 best = -1;
+    long peakKb = 0;
     for (int round = 0; round < rounds; ++round) {
         prepare();
         QCoreApplication::processEvents();
+        // The kernel's high-water mark starts again from the memory resident now.
+        QFile clear("/proc/self/clear_refs");
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+        clear.close();
+        const long before = statusKb("VmRSS:");
         QElapsedTimer clock;
         clock.start();
         action();
@@ -43,8 +67,14 @@ double bestMs(int rounds, QWidget* w, const std::function<void()>& prepare,
         w->grab();
         const qint64 elapsed = clock.nsecsElapsed();
         if (best < 0 || elapsed < best) best = elapsed;
+        peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
     }
-    return best / 1e6;
+    return {best / 1e6, peakKb / 1024.0};
+}
+
+double bestMs(int rounds, QWidget* w, const std::function<void()>& prepare,
+              const std::function<void()>& action) {
+    return measure(rounds, w, prepare, action).ms;
 }
 
 }  // namespace
@@ -150,6 +180,7 @@ int main(int argc, char** argv) {
     }
     w->Timer1->stop();
 
+    const QString atBound = starts[0].text;
     // Keys typed into a script at the bound: each is measured as it lands, and one that would take the
     // script past the bound is taken back.
     const int middle = static_cast<int>(starts[0].text.size() / 2);
@@ -220,8 +251,107 @@ int main(int argc, char** argv) {
         std::printf("%30d steps %8.2f ms\n", steps, ms);
     }
 
+    // The same script where Redo holds six steps of the whole script (Select All, Cut, Paste, three times,
+    // then Undo six times): each action beside itself with nothing to redo, and beside a plain editor's
+    // key or command. What is refused must leave every step; what is taken clears them, as anywhere.
+    {
+        QPlainTextEdit plain;
+        plain.setFont(w->mEF->font());
+        plain.resize(w->mEF->size());
+        plain.show();
+        const int lastLine = static_cast<int>(atBound.lastIndexOf(u'\n') + 1);
+        const auto menu = [w](const char* item, void (QPlainTextEdit::*command)()) {
+            return
+                [w, item, command] { w->mEF->RunEditCommand(item, [w, command] { (w->mEF->*command)(); }); };
+        };
+        const struct {
+            const char* name;
+            // Where the caret is, or the selection starts, and where it ends; -1: the end.
+            int start, end;
+            // The clipboard when it runs.
+            QString clipboard;
+            std::function<void()> action;
+            std::function<void(QPlainTextEdit*)> plainAction;
+            bool changes;  // the text
+        } actions[] = {
+            {"Return, refused", -1, -1, "", [w] { QTest::keyClick(w->mEF, Qt::Key_Return); },
+             [](QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, false},
+            {"Escape", -1, -1, "", [w] { QTest::keyClick(w->mEF, Qt::Key_Escape); },
+             [](QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }, false},
+            {"a letter, mid-script", middle, middle, "", [w] { QTest::keyClick(w->mEF, Qt::Key_Z); },
+             [](QPlainTextEdit* e) { QTest::keyClick(e, Qt::Key_Z); }, true},
+            {"Edit > Paste of a line, refused", -1, -1, "TorqueON(x)\n",
+             menu("EditPaste", &QPlainTextEdit::paste), [](QPlainTextEdit* e) { e->paste(); }, false},
+            {"Edit > Cut of the last line", lastLine, -1, "", menu("EditCut", &QPlainTextEdit::cut),
+             [](QPlainTextEdit* e) { e->cut(); }, true},
+        };
+        const auto select = [](QPlainTextEdit* editor, int start, int end) {
+            const int last = editor->document()->characterCount() - 1;
+            QTextCursor caret = editor->textCursor();
+            caret.setPosition(start < 0 ? last : start);
+            caret.setPosition(end < 0 ? last : end, QTextCursor::KeepAnchor);
+            editor->setTextCursor(caret);
+        };
+        // Select All, Cut, Paste, three times, then Undo six times.
+        const auto sixStepsToRedo = [](QPlainTextEdit* editor) {
+            for (int i = 0; i < 3; ++i) {
+                editor->selectAll();
+                editor->cut();
+                editor->paste();
+            }
+            for (int i = 0; i < 6; ++i) editor->document()->undo();
+        };
+        std::printf(
+            "\nAt the bound, where Redo holds six steps of the whole script (best of %d; memory: the "
+            "highest rise while it ran). An edit that is taken clears Redo, which costs a plain editor "
+            "as much:\n%36s %10s %10s %10s %10s %10s %10s\n",
+            rounds, "", "ms", "no redo", "plain", "plain redo", "MB", "no redo");
+        for (const auto& action : actions) {
+            Cost costs[2];
+            for (const bool withRedo : {true, false}) {
+                costs[!withRedo] = measure(
+                    rounds, w,
+                    [&] {
+                        w->mEF->setPlainText(atBound);
+                        if (withRedo) sixStepsToRedo(w->mEF);
+                        select(w->mEF, action.start, action.end);
+                        QApplication::clipboard()->setText(action.clipboard);
+                        answers->messages.clear();
+                    },
+                    action.action);
+                if ((w->mEF->toPlainText() != atBound) != action.changes) {
+                    std::fprintf(stderr, "%s: the text %s\n", action.name,
+                                 action.changes ? "stayed as it was" : "changed");
+                    return 1;
+                }
+                QTextDocument* document = w->mEF->document();
+                int redone = 0;
+                for (; document->isRedoAvailable(); ++redone) document->redo();
+                if (withRedo && !action.changes && redone != 6) {
+                    std::fprintf(stderr, "%s: %d steps of Redo kept\n", action.name, redone);
+                    return 1;
+                }
+            }
+            double plainMs[2] = {};
+            for (const bool withRedo : {false, true}) {
+                plainMs[withRedo] = bestMs(
+                    rounds, &plain,
+                    [&] {
+                        plain.setPlainText(atBound);
+                        if (withRedo) sixStepsToRedo(&plain);
+                        select(&plain, action.start, action.end);
+                        QApplication::clipboard()->setText(action.clipboard);
+                    },
+                    [&] { action.plainAction(&plain); });
+            }
+            std::printf("%36s %10.2f %10.2f %10.2f %10.2f %10.1f %10.1f\n", action.name, costs[0].ms,
+                        costs[1].ms, plainMs[0], plainMs[1], costs[0].peakMb, costs[1].peakMb);
+            std::fflush(stdout);
+        }
+        plain.hide();
+    }
+
     // Pastes into a script at the bound: the check of the script that would result.
-    const QString atBound = starts[0].text;
     const struct {
         const char* name;
         QString pasted;

@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "motion/script_bounds.hpp"
@@ -56,9 +57,6 @@ private:
 
 BlockTally* TallyOf(const QTextBlock& block) { return dynamic_cast<BlockTally*>(block.userData()); }
 
-// The characters of a block, its line separators among them, without the break that ends it.
-qsizetype BlockLength(const QTextBlock& block) { return block.isValid() ? block.length() - 1 : 0; }
-
 }  // namespace
 
 ScriptEdit::ScriptEdit(QWidget* parent, std::function<void(const QString&)> report)
@@ -93,6 +91,7 @@ std::optional<QString> ScriptEdit::Breach(const Totals& before) const {
 }
 
 std::optional<QString> ScriptEdit::RefusalOfReplacing(int from, int to, QStringView text) const {
+    if (from == to && text.isEmpty()) return std::nullopt;
     const QTextBlock first = document()->findBlock(from);
     const QTextBlock last = document()->findBlock(to);
     const QString firstText = first.text();
@@ -113,45 +112,47 @@ std::optional<QString> ScriptEdit::RefusalOfReplacing(int from, int to, QStringV
     result.lines = mTotals->lines - replaced.lines + region.lines;
     // The totals hold a break after the last block as well; the region, only those between its blocks.
     result.bytes = mTotals->bytes - replaced.bytes + region.bytes;
+    // Judged only where they grow, as Breach judges them.
+    if (result.lines <= mTotals->lines) result.lines = 1;
+    if (result.bytes < mTotals->bytes) result.bytes = 0;
     return BeyondBounds(result);
 }
 
-std::optional<QString> ScriptEdit::Guarded(bool alone, const std::function<void()>& edit) {
+std::optional<QString> ScriptEdit::RefusalOf(const std::optional<Replacement>& edit) const {
+    return edit ? RefusalOfReplacing(edit->from, edit->to, edit->text) : std::nullopt;
+}
+
+QString ScriptEdit::TextBetween(int from, int to) const {
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+std::optional<QString> ScriptEdit::Guarded(const std::function<void()>& edit) {
     QTextDocument* document = this->document();
     // Positions, not a cursor: a cursor would move with the edit.
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
     const qsizetype outerLongest = std::exchange(mLongestTouched, 0);
-    // Only an edit that may be refused needs them.
-    const std::vector<RedoStep> redo = alone ? RedoSteps() : std::vector<RedoStep>();
-    mLongestTouched = 0;
-    if (textCursor().anchor() != anchor || textCursor().position() != position) Select(anchor, position);
     const Totals before = *mTotals;
     const quint64 editsBefore = mEdits;
     const int stepsBefore = document->availableUndoSteps();
-    const bool wasModified = document->isModified();
-    // The editor starts a new step of the undo history after the document is marked unmodified, as after
-    // a save: the edit's first change is then joined to none made before it. An edit block would do the
-    // same, but the editor lays out a key's change only once the block has closed, and reads the layout
-    // before that.
-    if (alone) document->setModified(false);
     edit();
     std::optional<QString> breach = mEdits != editsBefore ? Breach(before) : std::nullopt;
     if (breach) {
-        // Joined to the step before after all (a key thought far from any bound): only taking that back
-        // too takes this one out.
+        // Every edit of the user's is judged before it lands; this holds the bounds should an editor that
+        // works otherwise let one through. Joined to the step before, it goes only with that step.
         if (document->availableUndoSteps() <= stepsBefore) undo();
         while (document->availableUndoSteps() > stepsBefore) {
             const int steps = document->availableUndoSteps();
             undo();
             if (document->availableUndoSteps() == steps) break;
         }
-        // Redo brings back what it had before, never the refused edit.
+        // Redo would bring back the edit refused.
         document->clearUndoRedoStacks(QTextDocument::RedoStack);
-        PutBackRedo(redo);
         Select(anchor, position);
     }
-    if (alone && (breach || mEdits == editsBefore)) document->setModified(wasModified);
     mLongestTouched = breach ? outerLongest : std::max(outerLongest, mLongestTouched);
     return breach;
 }
@@ -164,41 +165,127 @@ void ScriptEdit::Select(int anchor, int position) {
     setTextCursor(cursor);
 }
 
-bool ScriptEdit::KeyNearBounds(const QKeyEvent* key) const {
-    // A key that moves the caret or the selection changes no text.
-    if (key->text().isEmpty()) {
-        switch (key->key()) {
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Home:
-            case Qt::Key_End:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-            case Qt::Key_Shift:
-            case Qt::Key_Control:
-            case Qt::Key_Alt:
-            case Qt::Key_Meta:
-                return false;
-            default:
-                break;
-        }
-    }
-    // Undo and Redo only go between texts that were within the bounds, and add no step of their own.
-    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return false;
-    // A key puts its text in place of the selection, or takes out a character or a word next to it,
-    // which may join its line to the one before or after.
-    const qsizetype inserted = key->text().size() + 1;
+namespace {
+
+// Whether the editor takes a key as text to type, as Qt's text controls do: printable characters and tabs,
+// never with Ctrl (which makes shortcuts) unless with Alt as well (AltGr).
+bool TypesText(const QKeyEvent* key) {
+    const QString text = key->text();
+    if (text.isEmpty()) return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format) return true;
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) || c == u'\t';
+}
+
+}  // namespace
+
+std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfKey(const QKeyEvent* key) const {
+    if (isReadOnly()) return std::nullopt;
     const QTextCursor cursor = textCursor();
-    const QTextBlock first = document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    qsizetype joined =
-        inserted + BlockLength(first.previous()) + BlockLength(first) + BlockLength(last.next());
-    if (last != first) joined += BlockLength(last);
-    // A character takes at most four bytes, a break one.
-    return joined > kMaxScriptLineLength || mTotals->lines + inserted > kMaxScriptLines ||
-           mTotals->bytes - 1 + 4 * inserted > kMaxScriptTextBytes;
+    const auto replacing = [&cursor](QString text) {
+        return Replacement{cursor.selectionStart(), cursor.selectionEnd(), std::move(text)};
+    };
+    // The selection, or what a copy of the caret takes when moved so.
+    const auto taking = [&cursor](QTextCursor::MoveOperation move) {
+        QTextCursor reach = cursor;
+        if (!reach.hasSelection()) reach.movePosition(move, QTextCursor::KeepAnchor);
+        return Replacement{reach.selectionStart(), reach.selectionEnd(), {}};
+    };
+    // Backspace takes the character before, both halves of a surrogate pair, not all that the caret
+    // steps over.
+    const auto previousCharacter = [this, &cursor] {
+        if (cursor.hasSelection() || cursor.position() == 0)
+            return Replacement{cursor.selectionStart(), cursor.selectionEnd(), {}};
+        int from = cursor.position() - 1;
+        if (from > 0 && document()->characterAt(from).isLowSurrogate() &&
+            document()->characterAt(from - 1).isHighSurrogate()) {
+            --from;
+        }
+        return Replacement{from, cursor.position(), {}};
+    };
+    // In the order the editor tries them: the first a key matches is what it does.
+    if (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)) return std::nullopt;
+    // Tab moves the focus on.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && tabChangesFocus() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        return std::nullopt;
+    }
+    if (key->key() == Qt::Key_Backspace &&
+        !(key->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier)))
+        return previousCharacter();
+    if (key->matches(QKeySequence::InsertParagraphSeparator)) return replacing(QStringLiteral("\n"));
+    if (key->matches(QKeySequence::InsertLineSeparator)) return replacing(QString(QChar::LineSeparator));
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+        key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)) {
+        return std::nullopt;
+    }
+    if (key->matches(QKeySequence::Delete)) return taking(QTextCursor::NextCharacter);
+    if (key->matches(QKeySequence::Backspace)) return previousCharacter();
+    if (key->matches(QKeySequence::DeleteEndOfWord)) return taking(QTextCursor::NextWord);
+    if (key->matches(QKeySequence::DeleteStartOfWord)) return taking(QTextCursor::PreviousWord);
+    if (key->matches(QKeySequence::DeleteEndOfLine)) {
+        // From the selection's anchor, even where there is a selection; the last character of a line
+        // alone, never the break after it.
+        QTextCursor reach = cursor;
+        const QTextBlock block = reach.block();
+        reach.movePosition(reach.position() == block.position() + block.length() - 2
+                               ? QTextCursor::Right
+                               : QTextCursor::EndOfBlock,
+                           QTextCursor::KeepAnchor);
+        return Replacement{reach.selectionStart(), reach.selectionEnd(), {}};
+    }
+    if (!TypesText(key)) return std::nullopt;
+    // Typed over, the character after the caret goes.
+    if (overwriteMode() && !cursor.hasSelection() && !cursor.atBlockEnd()) {
+        QTextCursor reach = cursor;
+        reach.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        return Replacement{reach.selectionStart(), reach.selectionEnd(), key->text()};
+    }
+    return replacing(key->text());
+}
+
+std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfInputMethod(const QInputMethodEvent* input) const {
+    if (isReadOnly()) return std::nullopt;
+    const QTextCursor cursor = textCursor();
+    const QString& commit = input->commitString();
+    // Only text coming in takes the selection out; a change of style alone leaves it.
+    const bool typing = !commit.isEmpty() || input->replacementLength() > 0 ||
+                        input->preeditString() != cursor.block().layout()->preeditAreaText();
+    if (!typing) return std::nullopt;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    if (commit.isEmpty() && input->replacementLength() == 0) return Replacement{start, end, {}};
+    // The stretch the text replaces, counted from the caret once the selection is out, in the text as it
+    // is then; the editor does not move to a place beyond it.
+    const int last = document()->characterCount() - 1 - (end - start);
+    int from = start + input->replacementStart();
+    if (from < 0 || from > last) from = start;
+    int to = from + input->replacementLength();
+    if (to < 0 || to > last) to = from;
+    if (to < from) std::swap(from, to);
+    // Back in the text as it is now: the places after the selection lie its length further on.
+    if (to <= start) return Replacement{from, end, commit + TextBetween(to, start)};
+    const int shift = end - start;
+    if (from >= start) return Replacement{start, to + shift, TextBetween(end, from + shift) + commit};
+    return Replacement{from, to + shift, commit};
+}
+
+std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfMoveWithin(const QDropEvent* drop) const {
+    const QMimeData* source = drop->mimeData();
+    if (isReadOnly() || !source || !QPlainTextEdit::canInsertFromMimeData(source)) return std::nullopt;
+    // The editor takes the selection out, then puts the text in where it was dropped.
+    const QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const int at = cursorForPosition(drop->position().toPoint()).position();
+    const QString text = source->text();
+    if (at < start) return Replacement{at, end, text + TextBetween(at, start)};
+    if (at > end) return Replacement{start, at, TextBetween(end, at) + text};
+    return Replacement{start, end, text};
 }
 
 std::optional<QString> ScriptEdit::Insert(const QString& text) {
@@ -207,64 +294,7 @@ std::optional<QString> ScriptEdit::Insert(const QString& text) {
             RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), text)) {
         return reason;
     }
-    return Guarded(false, [this, &text] { insertPlainText(text); });
-}
-
-std::vector<ScriptEdit::RedoStep> ScriptEdit::RedoSteps() {
-    QTextDocument* document = this->document();
-    std::vector<RedoStep> steps;
-    if (!document->isRedoAvailable()) return steps;
-    // A step's changes, as one stretch of the text before it replaced by one of the text after it. Qt
-    // reports a step as one change; should it report more, the whole text stands for them.
-    struct Change {
-        int from = 0, removed = 0, added = 0;
-    };
-    Change change;
-    int changes = 0;
-    const auto record = [&change, &changes](int from, int removed, int added) {
-        change = {from, removed, added};
-        ++changes;
-    };
-    const QMetaObject::Connection watch = connect(document, &QTextDocument::contentsChange, this, record);
-    int redone = 0;
-    while (document->isRedoAvailable()) {
-        // Counted by Undo's steps: Qt 6.4 counts those of Redo as none.
-        const int done = document->availableUndoSteps();
-        const int lengthBefore = document->characterCount() - 1;
-        changes = 0;
-        document->redo();
-        if (document->availableUndoSteps() == done) break;
-        ++redone;
-        const int last = document->characterCount() - 1;
-        if (changes == 0) continue;
-        if (changes > 1) change = {0, lengthBefore, last};
-        QTextCursor cursor(document);
-        cursor.setPosition(std::min(change.from, last));
-        cursor.setPosition(std::min(change.from + change.added, last), QTextCursor::KeepAnchor);
-        steps.push_back({change.from, change.removed, cursor.selectedText()});
-    }
-    disconnect(watch);
-    for (; redone > 0; --redone) document->undo();
-    return steps;
-}
-
-void ScriptEdit::PutBackRedo(const std::vector<RedoStep>& steps) {
-    QTextDocument* document = this->document();
-    int made = 0;
-    for (const RedoStep& step : steps) {
-        const int stepsBefore = document->availableUndoSteps();
-        // A step of its own, as it was, never joined to the one before.
-        document->setModified(false);
-        const int last = document->characterCount() - 1;
-        QTextCursor cursor(document);
-        cursor.setPosition(std::min(step.from, last));
-        cursor.setPosition(std::min(step.from + step.removed, last), QTextCursor::KeepAnchor);
-        cursor.beginEditBlock();
-        cursor.insertText(step.added);
-        cursor.endEditBlock();
-        if (document->availableUndoSteps() != stepsBefore) ++made;
-    }
-    for (; made > 0; --made) document->undo();
+    return Guarded([this, &text] { insertPlainText(text); });
 }
 
 std::optional<QString> ScriptEdit::RefusalOfTakingSelection() const {
@@ -274,10 +304,14 @@ std::optional<QString> ScriptEdit::RefusalOfTakingSelection() const {
 }
 
 void ScriptEdit::RunMenuCommand(const QString& verb, Check check, const std::function<void()>& command) {
+    if (check == Check::History) {
+        command();
+        return;
+    }
     // Judged first, a refused cut leaves the clipboard as it was.
     std::optional<QString> refusal = check == Check::Selection ? RefusalOfTakingSelection() : std::nullopt;
-    if (!refusal) refusal = Guarded(check != Check::History, command);
-    if (refusal && !verb.isEmpty()) mReport(QStringLiteral("Could not %1: %2.").arg(verb, *refusal));
+    if (!refusal) refusal = Guarded(command);
+    if (refusal) mReport(QStringLiteral("Could not %1: %2.").arg(verb, *refusal));
 }
 
 void ScriptEdit::RunEditCommand(const QString& itemName, const std::function<void()>& command) {
@@ -288,9 +322,9 @@ void ScriptEdit::RunEditCommand(const QString& itemName, const std::function<voi
     else if (itemName == u"EditClear")
         RunMenuCommand(QStringLiteral("clear"), Check::Selection, command);
     else if (itemName == u"EditUndo")
-        RunMenuCommand(QStringLiteral("undo"), Check::History, command);
+        RunMenuCommand({}, Check::History, command);
     else
-        RunMenuCommand({}, Check::Landed, command);
+        RunMenuCommand(QStringLiteral("paste"), Check::Insertion, command);
 }
 
 void ScriptEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -307,24 +341,29 @@ void ScriptEdit::contextMenuEvent(QContextMenuEvent* event) {
         Check check;
         std::function<void()> command;
     } commands[] = {
-        {"edit-undo", QStringLiteral("undo"), Check::History, [this] { undo(); }},
-        {"edit-redo", QStringLiteral("redo"), Check::History, [this] { redo(); }},
+        {"edit-undo", {}, Check::History, [this] { undo(); }},
+        {"edit-redo", {}, Check::History, [this] { redo(); }},
         {"edit-cut", QStringLiteral("cut"), Check::Selection, [this] { cut(); }},
-        {"edit-paste", {}, Check::Landed, [this] { paste(); }},
+        {"edit-paste", QStringLiteral("paste"), Check::Insertion, [this] { paste(); }},
         {"edit-delete", QStringLiteral("delete"), Check::Selection,
          [this] { textCursor().removeSelectedText(); }},
     };
     for (QAction* action : menu->actions()) {
-        for (const auto& c : commands) {
-            if (action->objectName() != QLatin1String(c.action)) continue;
-            // Where the command cannot be taken from its maker, the menu goes without it.
-            if (!maker || !disconnect(action, nullptr, maker, nullptr)) {
-                action->setVisible(false);
-                break;
-            }
-            connect(action, &QAction::triggered, this,
-                    [this, c] { RunMenuCommand(c.verb, c.check, c.command); });
+        const QString name = action->objectName();
+        // Copying and selecting change no text.
+        if (action->isSeparator() || name == u"edit-copy" || name == u"link-copy" || name == u"select-all")
+            continue;
+        const auto c = std::find_if(std::begin(commands), std::end(commands), [&name](const auto& command) {
+            return name == QLatin1String(command.action);
+        });
+        // Anything else would change the text unchecked: an item the menu gains (one that puts in Unicode
+        // control characters, say), or one that cannot be taken from its maker. The menu goes without it.
+        if (c == std::end(commands) || !maker || !disconnect(action, nullptr, maker, nullptr)) {
+            action->setVisible(false);
+            continue;
         }
+        connect(action, &QAction::triggered, this,
+                [this, c = *c] { RunMenuCommand(c.verb, c.check, c.command); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -337,18 +376,30 @@ bool ScriptEdit::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            // A key that is not taken has nothing to say. A cut is judged before it runs, so that a refused
-            // one leaves the clipboard as it was.
-            if (key->matches(QKeySequence::Cut) && RefusalOfTakingSelection()) {
+            // Undo and Redo move between texts that were all within the bounds.
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+                return QPlainTextEdit::event(event);
+            // A cut is judged before it runs, so that a refused one leaves the clipboard as it was. A key
+            // that is not taken has nothing to say.
+            if (key->matches(QKeySequence::Cut) ? RefusalOfTakingSelection().has_value()
+                                                : RefusalOf(EditOfKey(key)).has_value()) {
                 event->accept();
                 return true;
             }
-            Guarded(KeyNearBounds(key), base);
+            Guarded(base);
             return handled;
         }
         case QEvent::InputMethod: {
-            const auto* input = static_cast<QInputMethodEvent*>(event);
-            Guarded(!input->commitString().isEmpty() || input->replacementLength() != 0, base);
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (RefusalOf(EditOfInputMethod(input))) {
+                // The text typed is refused, but what the input method shows as it is being composed
+                // follows it.
+                QInputMethodEvent composing(input->preeditString(), input->attributes());
+                Guarded([this, &composing] { QPlainTextEdit::event(&composing); });
+                event->accept();
+                return true;
+            }
+            Guarded(base);
             return handled;
         }
         default:
@@ -367,9 +418,14 @@ bool ScriptEdit::viewportEvent(QEvent* event) {
             const QScopedValueRollback<Insertion> insertion(mInsertion,
                                                             within ? Insertion::MoveWithin : Insertion::Drop);
             mRefusal.reset();
-            // The editor takes the moved text out before it puts it in again: refused then, the move is
-            // taken back whole.
-            if (const std::optional<QString> breach = Guarded(true, base)) mRefusal = breach;
+            if (within) mRefusal = RefusalOf(EditOfMoveWithin(drop));
+            if (mRefusal) {
+                // The editor only ends the drag: it finds nothing it can take.
+                const QScopedValueRollback<Insertion> refused(mInsertion, Insertion::Refused);
+                base();
+            } else if (const std::optional<QString> breach = Guarded(base)) {
+                mRefusal = breach;
+            }
             if (mRefusal) {
                 // Not taken: the program the text came from keeps it, this one included.
                 drop->setDropAction(Qt::IgnoreAction);
@@ -389,7 +445,7 @@ bool ScriptEdit::viewportEvent(QEvent* event) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
             // The middle button pastes, and a move may start a drag whose drop lands here.
-            Guarded(false, base);
+            Guarded(base);
             return handled;
         default:
             return QPlainTextEdit::viewportEvent(event);
@@ -399,8 +455,7 @@ bool ScriptEdit::viewportEvent(QEvent* event) {
 void ScriptEdit::insertFromMimeData(const QMimeData* source) {
     if (!source) return;
     const QString text = source->text();
-    // Text moved within the script was in it already, and the editor has taken it out before it goes in
-    // again: the move is judged whole once it is done.
+    // A move within the script was judged whole before the drop.
     if (mInsertion != Insertion::MoveWithin) {
         const QTextCursor at = textCursor();
         mRefusal = RefusalOfReplacing(at.selectionStart(), at.selectionEnd(), text);
@@ -415,6 +470,10 @@ void ScriptEdit::insertFromMimeData(const QMimeData* source) {
     QMimeData plain;
     plain.setText(text);
     QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+bool ScriptEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return mInsertion != Insertion::Refused && QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 }  // namespace motion

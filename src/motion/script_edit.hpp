@@ -2,16 +2,15 @@
 
 // The motion editor's script area. It holds the bounds that Open checks of a file (lines, line length,
 // size) for every edit, however it is made: typed, pasted, dropped, dragged within, put in by a button or
-// run from the Edit menu or the area's own context menu. The area keeps a count of every block it holds,
-// brought up to date as each edit lands; an edit that takes the script past a bound is taken back whole,
-// with Undo and Redo left as they were, so that every script saved opens again. A text put in from outside,
-// and a selection cut or deleted, are measured before the edit, so that a refused one costs nothing.
+// run from the Edit menu or the area's own context menu, so that every script saved opens again. The area
+// keeps a count of every block it holds, brought up to date as each edit lands, and judges each edit
+// against it before the edit lands: a refused one changes nothing, Undo, Redo and the clipboard included,
+// and costs no more however long the undo history is.
 
 #include <QPlainTextEdit>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/edit_commands.hpp"
 
@@ -42,43 +41,46 @@ protected:
     // Serves paste and drop alike. Inserts the source's plain text, never markup read from it. Refused,
     // with the text left as it was, when the script would then be beyond its bounds.
     void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
-    // Runs `edit`, an edit of the user's; one that takes the script past a bound is taken back, and the
-    // reason returned. `alone`: the edit is kept apart from those before it in the undo history, so that
-    // taking it back takes back nothing else, and Redo is kept for it to be put back should it be taken
-    // back.
-    std::optional<QString> Guarded(bool alone, const std::function<void()>& edit);
+    // What an edit does to the script, known before it lands: the text from `from` to `to` replaced by
+    // `text`.
+    struct Replacement {
+        int from = 0;
+        int to = 0;
+        QString text;
+    };
+    // Runs `edit`, an edit of the user's judged before it runs wherever its result can be known. Should it
+    // take the script past a bound all the same, it is taken back and the reason returned.
+    std::optional<QString> Guarded(const std::function<void()>& edit);
     // How a command of a menu is held to the bounds.
     enum class Check {
         // It takes the selection out, which is judged before it runs.
         Selection,
-        // Undo or Redo: kept in the undo history as it is.
+        // Undo or Redo: they move between texts that were all within the bounds.
         History,
-        // Judged once it has landed; a paste judges its own text first.
-        Landed,
+        // A paste: it judges the text it puts in before it lands.
+        Insertion,
     };
-    // A command of a menu, named by `verb` ("cut") in the message that says why it was refused; without a
-    // verb, it says why itself (a paste).
+    // A command of a menu, named by `verb` ("cut") in the message that says why it was refused.
     void RunMenuCommand(const QString& verb, Check check, const std::function<void()>& command);
-    // Puts the selection back where an edit or the record of Redo may have moved it.
+    // Puts the selection back where an edit taken back may have moved it.
     void Select(int anchor, int position);
     // Why taking the selection out would take the script past a bound (only joining lines can).
     std::optional<QString> RefusalOfTakingSelection() const;
-    // What Redo would do, a step each: the text it puts in place of a stretch of the script. An edit
-    // clears Redo; one that is taken back puts the steps back (PutBackRedo).
-    struct RedoStep {
-        int from = 0;
-        int removed = 0;
-        QString added;
-    };
-    std::vector<RedoStep> RedoSteps();
-    void PutBackRedo(const std::vector<RedoStep>& steps);
-    // Whether a key could take the script past a bound: only then is it kept apart in the undo history,
-    // which otherwise joins a word typed into one step.
-    bool KeyNearBounds(const QKeyEvent* key) const;
-    // Why the script would be beyond its bounds with the text from `from` to `to` replaced by `text`.
+    // What the editor would do with a key, an input method's text or a move of the selection within the
+    // script: nullopt where it changes no text, or its change is judged elsewhere (a cut, a paste) or
+    // needs no judging (Undo, Redo).
+    std::optional<Replacement> EditOfKey(const QKeyEvent* key) const;
+    std::optional<Replacement> EditOfInputMethod(const QInputMethodEvent* input) const;
+    std::optional<Replacement> EditOfMoveWithin(const QDropEvent* drop) const;
+    // The characters from `from` to `to`, blocks parted by paragraph separators.
+    QString TextBetween(int from, int to) const;
+    // Why the script would be beyond its bounds with the text from `from` to `to` replaced by `text`. Like
+    // Breach, it lets a script beyond a bound be cut down, and never refuses an edit that changes nothing.
     std::optional<QString> RefusalOfReplacing(int from, int to, QStringView text) const;
+    std::optional<QString> RefusalOf(const std::optional<Replacement>& edit) const;
     // The counts of the blocks that an edit from `from` with `added` characters has changed.
     void Tally(int from, int added);
     // Why the script as it now stands is beyond its bounds, judged by the blocks changed since
@@ -92,7 +94,9 @@ private:
     qsizetype mLongestTouched = 0;
     // Counts the edits that have landed, so that a guard knows whether one landed under it.
     quint64 mEdits = 0;
-    enum class Insertion { Paste, Drop, MoveWithin };
+    // What the text put in from outside comes from. A move within the script refused before it lands only
+    // ends the drag.
+    enum class Insertion { Paste, Drop, MoveWithin, Refused };
     Insertion mInsertion = Insertion::Paste;
     // Why the insertion under way was refused.
     std::optional<QString> mRefusal;

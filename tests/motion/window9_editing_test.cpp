@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -54,16 +55,26 @@ protected:
         setSelection(w, start, end < 0 ? start : end);
     }
 
-    // The script as a user leaves it who has just taken back an edit: one step of Undo ("q" typed after it
-    // and deleted) and one of Redo ("r" typed after it), with the selection from `start` to `end`.
-    static void setScriptWithHistory(Window9* w, const QString& text, int start, int end) {
+    // The script as a user leaves it who has just taken back edits: one step of Undo ("q" typed after it and
+    // deleted) and two of Redo ("r" typed after it, then its first character typed over with "s"), with the
+    // selection from `start` to `end`. The texts Redo brings back, a step each.
+    static QStringList setScriptWithHistory(Window9* w, const QString& text, int start, int end) {
+        QTextDocument* document = w->mEF->document();
         w->mEF->setPlainText(text + "q");
-        QTextCursor edit(w->mEF->document());
+        QTextCursor edit(document);
         edit.movePosition(QTextCursor::End);
         edit.deletePreviousChar();
+        QStringList redone;
         edit.insertText("r");
-        w->mEF->document()->undo();
+        redone << w->mEF->toPlainText();
+        edit.setPosition(0);
+        edit.setPosition(1, QTextCursor::KeepAnchor);
+        edit.insertText("s");
+        redone << w->mEF->toPlainText();
+        document->undo();
+        document->undo();
         setSelection(w, start, end);
+        return redone;
     }
 
     static void setSelection(Window9* w, int start, int end) {
@@ -71,6 +82,33 @@ protected:
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         w->mEF->setTextCursor(cursor);
+    }
+
+    // The Edit menu's item of that name, run on the script area as a user runs it.
+    static void runMenuItem(Window9* w, const char* item) {
+        ASSERT_TRUE(testsupport::BringToFront(w));
+        w->mEF->setFocus();
+        ASSERT_TRUE(WaitFor([w] { return w->mEF->hasFocus(); }));
+        MenuBar1::Instance()->Item(item)->trigger();
+    }
+
+    // The context menu, opened with the mouse's right button over the caret or with the keyboard's menu key,
+    // and the item of that name clicked.
+    static void runContextMenuItem(Window9* w, const char* item, bool keyboard) {
+        QWidget* viewport = w->mEF->viewport();
+        const QPoint caret = w->mEF->cursorRect().center();
+        QWidget* target = keyboard ? static_cast<QWidget*>(w->mEF) : viewport;
+        const QPoint at = viewport->mapTo(target, caret);
+        QContextMenuEvent event(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at,
+                                target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(shown, nullptr);
+        auto* action = shown->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(action).center());
+        EXPECT_TRUE(WaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 
     // Drags the data over the script area, as another program would, and drops it before the first
@@ -89,8 +127,8 @@ protected:
 };
 
 // Each way the script is edited, at a bound and just inside it. An edit past a bound is not made: the text,
-// the selection, the clipboard, Undo and Redo stay as they were. A key says nothing; a button, "Write Pose",
-// a command of the Edit menu and one of the context menu say why.
+// the selection, the clipboard, Undo and every step of Redo stay as they were. A key and an input method say
+// nothing; a button, "Write Pose", a command of the Edit menu and one of the context menu say why.
 TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     using Action = std::function<void(Window9*)>;
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Action {
@@ -99,32 +137,16 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     const auto click = [](QPushButton* Window9::*button) -> Action {
         return [button](Window9* w) { QTest::mouseClick(w->*button, Qt::LeftButton); };
     };
-    const auto menu = [](const char* item) -> Action {
-        return [item](Window9* w) {
-            ASSERT_TRUE(testsupport::BringToFront(w));
-            w->mEF->setFocus();
-            ASSERT_TRUE(WaitFor([w] { return w->mEF->hasFocus(); }));
-            MenuBar1::Instance()->Item(item)->trigger();
-        };
-    };
-    // The context menu, opened with the mouse's right button over the caret or with the keyboard's menu key,
-    // and the item of that name clicked.
+    const auto menu = [](const char* item) -> Action { return [item](Window9* w) { runMenuItem(w, item); }; };
     const auto contextMenu = [](const char* item, bool keyboard) -> Action {
-        return [item, keyboard](Window9* w) {
-            QWidget* viewport = w->mEF->viewport();
-            const QPoint caret = w->mEF->cursorRect().center();
-            QWidget* target = keyboard ? static_cast<QWidget*>(w->mEF) : viewport;
-            const QPoint at = viewport->mapTo(target, caret);
-            QContextMenuEvent event(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at,
-                                    target->mapToGlobal(at));
-            QApplication::sendEvent(target, &event);
-            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(shown, nullptr);
-            auto* action = shown->findChild<QAction*>(item);
-            ASSERT_NE(action, nullptr);
-            ASSERT_TRUE(action->isEnabled());
-            QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(action).center());
-            EXPECT_TRUE(WaitFor([] { return !QApplication::activePopupWidget(); }));
+        return [item, keyboard](Window9* w) { runContextMenuItem(w, item, keyboard); };
+    };
+    // An input method's text, in place of `replaced` characters from `from` characters after the caret.
+    const auto inputMethod = [](QString text, int from = 0, int replaced = 0) -> Action {
+        return [text, from, replaced](Window9* w) {
+            QInputMethodEvent event;
+            event.setCommitString(text, from, replaced);
+            QApplication::sendEvent(w->mEF, &event);
         };
     };
     const Action on = [](Window9* w) { QTest::mouseClick(w->TorquePB[1], Qt::LeftButton); };
@@ -171,6 +193,8 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
          "Could not cut: it has a line longer than 10000 characters."},
         {"Edit > Clear of a selection across the break", pair, 5500, 6200, menu("EditClear"), std::nullopt,
          "Could not clear: it has a line longer than 10000 characters."},
+        {"Edit > Paste at the end of the longest line", longest, 10000, 10000, menu("EditPaste"),
+         std::nullopt, "Could not paste: " + tooLong + "."},
         {"Edit > Clear of a shorter one", pair, 1000, 6002, menu("EditClear"),
          pair.first(1000) + pair.sliced(6002), ""},
         {"the mouse's context menu, Cut of a selection across the break", pair, 5500, 6200,
@@ -191,6 +215,16 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
          contextMenu("edit-paste", true), longest.first(9998) + kClipboard, ""},
         {"the context menu's Undo", pair, 0, 0, contextMenu("edit-undo", false), pair + "q", ""},
         {"the context menu's Redo", pair, 0, 0, contextMenu("edit-redo", true), pair + "r", ""},
+        {"an input method's text at the end of the longest line", longest, 10000, 10000, inputMethod("z"),
+         std::nullopt, ""},
+        {"an input method's text in place of as many characters before the caret", longest, 10000, 10000,
+         inputMethod("zz", -2, 2), longest.first(9998) + "zz", ""},
+        {"an input method's text in place of fewer", longest, 10000, 10000, inputMethod("zzz", -2, 2),
+         std::nullopt, ""},
+        {"an input method's text in place of a selection across the break", pair, 5500, 6200,
+         inputMethod("z"), std::nullopt, ""},
+        {"an input method's text after a selection, in place of the break it leaves", pair, 5990, 6000,
+         inputMethod("z", 0, 1), std::nullopt, ""},
         {"\"ON\" at the bound", atBound, end, end, on, std::nullopt,
          "Could not add the line: " + lines + "."},
         {"\"ON\" below it", belowBound, end - 1, end - 1, on, belowBound + torqueOn, ""},
@@ -206,7 +240,7 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Window9* w = window();
-        setScriptWithHistory(w, c.script, c.start, c.end);
+        const QStringList redone = setScriptWithHistory(w, c.script, c.start, c.end);
         QApplication::clipboard()->setText(kClipboard);
         c.edit(w);
         const QString shown = motion::AsEditorShows(c.script);
@@ -222,12 +256,13 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
             EXPECT_EQ(dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
             // Redo and Undo go where they went before.
             QTextDocument* document = w->mEF->document();
-            EXPECT_TRUE(document->isRedoAvailable());
-            document->redo();
-            EXPECT_TRUE(w->mEF->toPlainText() == shown + "r");
+            for (const QString& text : redone) {
+                EXPECT_TRUE(document->isRedoAvailable());
+                document->redo();
+                EXPECT_TRUE(w->mEF->toPlainText() == text);
+            }
             EXPECT_FALSE(document->isRedoAvailable());
-            document->undo();
-            document->undo();
+            for (qsizetype step = 0; step <= redone.size(); ++step) document->undo();
             EXPECT_TRUE(w->mEF->toPlainText() == shown + "q");
             EXPECT_FALSE(document->isUndoAvailable());
         }
@@ -237,13 +272,15 @@ TEST_F(Window9EditingTest, NoEditTakesTheScriptPastABound) {
     }
 }
 
-// Near a bound each key is an edit of its own: the one refused takes back nothing typed before it. Away from
-// the bounds a word typed is one step of Undo, as anywhere.
+// The key refused takes back nothing typed before it, and a word typed is one step of Undo, near a bound as
+// anywhere.
 TEST_F(Window9EditingTest, ARefusedKeyTakesBackOnlyItself) {
     Window9* w = window();
     setScript(w, QString(kMaxScriptLineLength - 3, u'x'), kMaxScriptLineLength - 3);
     QTest::keyClicks(w->mEF, "abcd");
     EXPECT_EQ(w->mEF->toPlainText(), QString(kMaxScriptLineLength - 3, u'x') + "abc");
+    w->mEF->undo();
+    EXPECT_EQ(w->mEF->toPlainText(), QString(kMaxScriptLineLength - 3, u'x'));
 
     setScript(w, "Move(1)\n", 8);
     QTest::keyClicks(w->mEF, "Torque");
@@ -291,6 +328,64 @@ TEST_F(Window9EditingTest, ARefusedEditLeavesEveryStepOfRedo) {
         EXPECT_EQ(w->mEF->toPlainText(), texts[step]);
     }
     EXPECT_FALSE(document->isRedoAvailable());
+}
+
+// Undo and Redo go through every step of the history, from any route, even where code took the script past a
+// bound: they move between texts the editor held, and nothing about them is refused.
+TEST_F(Window9EditingTest, UndoAndRedoGoThroughEveryStep) {
+    using Route = std::function<void(Window9*)>;
+    const Route keyUndo = [](Window9* w) { QTest::keyClick(w->mEF, Qt::Key_Z, Qt::ControlModifier); };
+    const Route keyRedo = [](Window9* w) {
+        QTest::keyClick(w->mEF, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    const struct {
+        const char* name;
+        Route undo, redo;
+    } routes[] = {
+        {"the keys", keyUndo, keyRedo},
+        // The Edit menu has no Redo.
+        {"the Edit menu", [](Window9* w) { runMenuItem(w, "EditUndo"); }, keyRedo},
+        {"the context menu", [](Window9* w) { runContextMenuItem(w, "edit-undo", false); },
+         [](Window9* w) { runContextMenuItem(w, "edit-redo", true); }},
+    };
+    const QString start = "Move(1)\n";
+    const QString past = start + QString(kMaxScriptLineLength + 1, u'x');
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        Window9* w = window();
+        setScript(w, start, 0);
+        // Two steps: a line past the length bound put in, and taken out again.
+        QTextCursor code(w->mEF->document());
+        code.movePosition(QTextCursor::End);
+        code.insertText(past.sliced(start.size()));
+        code.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        code.removeSelectedText();
+        ASSERT_EQ(w->mEF->toPlainText(), start);
+
+        for (const auto& [step, text] : {std::pair{&route.undo, past},
+                                         {&route.undo, start},
+                                         {&route.redo, past},
+                                         {&route.redo, start}}) {
+            (*step)(w);
+            EXPECT_TRUE(w->mEF->toPlainText() == text);
+        }
+        EXPECT_FALSE(w->mEF->document()->isRedoAvailable());
+        EXPECT_EQ(dialogs->messages, QStringList());
+        w->close();
+    }
+}
+
+// An edit that no check foresaw, should the editor ever make one, is taken back whole at the bound and says
+// why.
+TEST_F(Window9EditingTest, AnEditNoCheckForesawIsTakenBackAtTheBound) {
+    Window9* w = window();
+    const QString atBound = QString(u'\n').repeated(kMaxScriptLines - 1);
+    setScript(w, atBound, static_cast<int>(atBound.size()));
+    w->mEF->RunEditCommand("EditPaste", [w] { w->mEF->insertPlainText("\n"); });
+    EXPECT_TRUE(w->mEF->toPlainText() == atBound);
+    EXPECT_EQ(w->mEF->textCursor().position(), atBound.size());
+    EXPECT_FALSE(w->mEF->document()->isUndoAvailable());
+    EXPECT_EQ(dialogs->messages, QStringList{"Could not paste: " + kTooMany + "."});
 }
 
 // A script saved after an edit refused at the bound opens again.
