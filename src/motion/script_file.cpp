@@ -15,6 +15,7 @@
 #include <csignal>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "motion/script_file_in_place.hpp"
 
@@ -45,7 +46,11 @@ QString SystemReason(int error) { return qt_error_string(error); }
 // The name led to another file by the time the file was opened to be written.
 QString Swapped() { return QStringLiteral("it was replaced by another file while it was being saved"); }
 
-// An open file, closed when it goes out of scope unless a step has closed it to check that.
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An open file, closed when it goes out of scope.
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : mFd(fd) {}
@@ -60,18 +65,10 @@ public:
 
     int Fd() const { return mFd; }
     bool IsOpen() const { return mFd >= 0; }
-    // 0, or why the close failed; the descriptor is gone either way.
-    int Close() { return close(std::exchange(mFd, -1)) == 0 ? 0 : errno; }
 
 private:
     int mFd;
 };
-
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
 
 // How far a write got: the bytes the system took, and why it stopped (0 when it took them all).
 struct Progress {
@@ -138,17 +135,17 @@ int CloseChecked(int fd) {
 }  // namespace
 
 // Writes over the file's own bytes, for a file that cannot be replaced whole.
-std::optional<SaveFailure> WriteInPlace(const QString& path, const QByteArray& target,
+std::optional<SaveFailure> WriteInPlace(const QString& path, int folder, const QByteArray& name,
                                         const struct stat& expected, const QByteArray& bytes) {
     // Not truncated, so the old bytes stay until the new ones are written; not created, since a sticky
     // folder refuses even root a create-open of a file another user owns there (fs.protected_regular),
     // though it lets the file itself be written. Not through a link either: the name may have been made one
     // since it was resolved, to lead the write to a file its user could not write.
-    Descriptor file(open(target.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    Descriptor file(openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!file.IsOpen()) return SaveError(path, errno == ELOOP ? Swapped() : SystemReason(errno));
     struct stat old {};
     if (fstat(file.Fd(), &old) != 0) return SaveError(path, SystemReason(errno));
-    if (old.st_dev != expected.st_dev || old.st_ino != expected.st_ino) return SaveError(path, Swapped());
+    if (!SameFile(old, expected)) return SaveError(path, Swapped());
     if (!S_ISREG(old.st_mode)) return SaveError(path, QStringLiteral("it is not a regular file"));
     if (old.st_size > kMaxScriptFileBytes) {
         return SaveError(path,
@@ -179,6 +176,14 @@ std::optional<SaveFailure> WriteOver(const QString& path, int fd, const QByteArr
     if (error == 0) error = CloseChecked(fd);
     if (error == 0) return std::nullopt;
     return SaveError(path, SystemReason(error), !PutBack(fd, old, progress.written));
+}
+
+void RemoveTemporary(int folder, const QByteArray& name, int fd, const std::optional<Owner>& creator) {
+    // Not by name: the name may lead to another file by now, which would become the creator's.
+    if (creator && fchown(fd, creator->user, creator->group) != 0) {
+        // Still the other owner's: removed all the same where the folder lets it be.
+    }
+    unlinkat(folder, name.constData(), 0);
 }
 
 namespace {
@@ -222,11 +227,13 @@ std::optional<Attributes> ReadAttributes(List list, Get get) {
     return attributes;
 }
 
-// Of the file itself, not of a file a link leads to.
-std::optional<Attributes> AttributesOf(const QByteArray& path) {
-    return ReadAttributes([&](char* list, size_t size) { return llistxattr(path.constData(), list, size); },
+// Of the file a path-only descriptor holds. The system reads no attribute through such a descriptor, but
+// does through its entry in /proc, which leads to that very file whatever has become of its name since.
+std::optional<Attributes> AttributesOfPathOnly(int fd) {
+    const QByteArray entry = "/proc/self/fd/" + QByteArray::number(fd);
+    return ReadAttributes([&](char* list, size_t size) { return listxattr(entry.constData(), list, size); },
                           [&](const char* name, char* value, size_t size) {
-                              return lgetxattr(path.constData(), name, value, size);
+                              return getxattr(entry.constData(), name, value, size);
                           });
 }
 
@@ -236,28 +243,30 @@ std::optional<Attributes> AttributesOf(int fd) {
         [fd](const char* name, char* value, size_t size) { return fgetxattr(fd, name, value, size); });
 }
 
-// A new file beside the target, removed unless it has taken the target's place. Its name is short rather
-// than made from the target's: a name of 250 bytes leaves no room for a suffix.
+// A new file beside the target, in the open folder `folder`, removed unless it has taken the target's place.
+// Its name is short rather than made from the target's: a name of 250 bytes leaves no room for a suffix. It
+// stays open until it is renamed or removed, so as to be taken back through its descriptor.
 class TempFile {
 public:
-    TempFile() = default;
+    explicit TempFile(int folder) : mFolder(folder) {}
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() { Remove(); }
 
     // 0, or why the folder refused it.
-    int Create(const QByteArray& folder, mode_t mode) {
+    int Create(mode_t mode) {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         constexpr int kTries = 100;
         for (int i = 0; i < kTries; ++i) {
-            QByteArray path = folder + "/.save-";
+            QByteArray name = ".save-";
             for (int j = 0; j < 8; ++j) {
-                path += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+                name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
             }
-            const int fd = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+            const int fd =
+                openat(mFolder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
             if (fd >= 0) {
                 mFile = Descriptor(fd);
-                mPath = std::move(path);
+                mName = std::move(name);
                 return 0;
             }
             if (errno != EEXIST) return errno;
@@ -274,7 +283,7 @@ public:
         if (fstat(Fd(), &now) != 0) return false;
         if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
             if (fchown(Fd(), old.st_uid, old.st_gid) != 0) return false;
-            mCreator = {now.st_uid, now.st_gid};
+            mCreator = Owner{now.st_uid, now.st_gid};
         }
         // After the owner, whose change clears security.capability.
         if (!TakeAttributes(attributes)) return false;
@@ -289,16 +298,13 @@ public:
     }
 
     int Fd() const { return mFile.Fd(); }
-    const QByteArray& Path() const { return mPath; }
-    int Close() { return mFile.Close(); }
+    const QByteArray& Name() const { return mName; }
     void Remove() {
-        if (mPath.isEmpty()) return;
-        // Taken back first: in a sticky folder only its owner may remove it, root too without CAP_FOWNER.
-        if (mCreator && lchown(mPath.constData(), mCreator->first, mCreator->second) == 0) mCreator.reset();
-        unlink(std::exchange(mPath, {}).constData());
+        if (mName.isEmpty()) return;
+        RemoveTemporary(mFolder, std::exchange(mName, {}), Fd(), mCreator);
     }
     // It is the target now: nothing is left to remove.
-    void Renamed() { mPath.clear(); }
+    void Renamed() { mName.clear(); }
 
 private:
     bool TakeAttributes(const Attributes& old) {
@@ -318,15 +324,16 @@ private:
         return true;
     }
 
+    const int mFolder;
     Descriptor mFile;
-    QByteArray mPath;
-    // Who made it, while it is given to the old file's owner or group.
-    std::optional<std::pair<uid_t, gid_t>> mCreator;
+    QByteArray mName;
+    // Who made it, once it is given to the old file's owner or group.
+    std::optional<Owner> mCreator;
 };
 
 // A rename is on the disk only once its folder is.
-int SyncFolder(const QByteArray& folder) {
-    const Descriptor dir(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+int SyncFolder(int folder) {
+    const Descriptor dir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // A folder its user may write in but not read cannot be opened to be synced: nothing more can be done.
     if (!dir.IsOpen()) return errno == EACCES ? 0 : errno;
     // Some file systems cannot sync a folder at all.
@@ -334,24 +341,33 @@ int SyncFolder(const QByteArray& folder) {
     return 0;
 }
 
+Descriptor OpenPathOnly(int folder, const char* name) {
+    return Descriptor(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // Writes the text to a new file beside the target and renames that over it, so that the target is
 // replaced whole or not at all. `old` is the status of the file being replaced, if there is one; where that
 // file would not be kept as it was (owner, group, mode, extended attributes), or where the folder refuses the
 // new file or the rename, it is written in place instead.
-std::optional<SaveFailure> Replace(const QString& path, const QByteArray& target, const QByteArray& bytes,
-                                   const struct stat* old) {
-    const QByteArray folder = FolderOf(target);
+std::optional<SaveFailure> Replace(const QString& path, int folder, const QByteArray& name,
+                                   const struct stat* old, const QByteArray& bytes) {
+    const auto inPlace = [&] { return WriteInPlace(path, folder, name, *old, bytes); };
     std::optional<Attributes> attributes;
     if (old) {
-        attributes = AttributesOf(target);
+        // Opened as a path only, which takes no permission, as reading attributes by name takes none; and
+        // checked to be the file the save found, whose attributes the new file is to carry.
+        const Descriptor file = OpenPathOnly(folder, name.constData());
+        struct stat now {};
+        if (!file.IsOpen() || fstat(file.Fd(), &now) != 0) return SaveError(path, SystemReason(errno));
+        if (!SameFile(now, *old)) return SaveError(path, Swapped());
+        attributes = AttributesOfPathOnly(file.Fd());
         // What cannot be read cannot be carried over; written in place, the file keeps it.
-        if (!attributes) return WriteInPlace(path, target, *old, bytes);
+        if (!attributes) return inPlace();
     }
-    TempFile temp;
+    TempFile temp(folder);
     // For an old file, private until it has that file's owner and mode; a new one gets the usual mode.
-    if (const int error = temp.Create(folder, old ? 0600 : 0666)) {
-        if (old && (error == EACCES || error == EPERM || error == EROFS))
-            return WriteInPlace(path, target, *old, bytes);
+    if (const int error = temp.Create(old ? 0600 : 0666)) {
+        if (old && (error == EACCES || error == EPERM || error == EROFS)) return inPlace();
         return SaveError(path, SystemReason(error));
     }
     if (const int error = WriteFromStart(temp.Fd(), bytes.constData(), bytes.size()).error) {
@@ -359,16 +375,18 @@ std::optional<SaveFailure> Replace(const QString& path, const QByteArray& target
     }
     if (old && !temp.TakeOver(*old, *attributes)) {
         temp.Remove();
-        return WriteInPlace(path, target, *old, bytes);
+        return inPlace();
     }
     if (fsync(temp.Fd()) != 0) return SaveError(path, SystemReason(errno));
-    if (const int error = temp.Close()) return SaveError(path, SystemReason(error));
-    if (rename(temp.Path().constData(), target.constData()) != 0) {
+    // Checked on a duplicate: the file stays open, to be taken back through its descriptor should the
+    // rename be refused. Nothing is written to it after, so its last close has nothing more to tell.
+    if (const int error = CloseChecked(temp.Fd())) return SaveError(path, SystemReason(error));
+    if (renameat(folder, temp.Name().constData(), folder, name.constData()) != 0) {
         const int error = errno;
         temp.Remove();
         // A sticky folder such as /tmp lets only the owner of a file, or of the folder, replace it, however
         // open the file is to writes.
-        if (old && (error == EACCES || error == EPERM)) return WriteInPlace(path, target, *old, bytes);
+        if (old && (error == EACCES || error == EPERM)) return inPlace();
         return SaveError(path, SystemReason(error));
     }
     temp.Renamed();
@@ -376,55 +394,108 @@ std::optional<SaveFailure> Replace(const QString& path, const QByteArray& target
     return std::nullopt;
 }
 
-// Where a save goes: the file a symbolic link leads to, there or not yet, so that the link stays a link.
-struct Target {
-    QByteArray path;
-    struct stat status {};
-    // Why there is no status: ENOENT when nothing is there yet.
-    int error = 0;
-    // It leads through a link that is not followed (MayFollow).
-    bool strangersLink = false;
-};
+}  // namespace
 
-// In a sticky folder that others may write, such as /tmp, anyone may leave a link under the name another
-// user will save to, leading to a file of that user's. The system follows such a link only for its owner or
-// the folder's (fs.protected_symlinks); the links we follow ourselves are held to the same rule, whatever
-// the machine's setting.
+std::optional<SaveFailure> SaveFound(const QString& path, int folder, const QByteArray& name,
+                                     const struct stat* old, const QByteArray& bytes) {
+    // A new file in its place would part it from its other names.
+    if (old && old->st_nlink > 1) return WriteInPlace(path, folder, name, *old, bytes);
+    return Replace(path, folder, name, old, bytes);
+}
+
+namespace {
+
+// In a sticky folder that others may write, such as /tmp, anyone may leave a link under a name another user
+// will save to, or will pass through on the way, leading to a file or folder of that user's. The system
+// follows such a link only for its owner or the folder's (fs.protected_symlinks, and only as the last part
+// of a path); the links we follow ourselves are held to the same rule, wherever they stand and whatever the
+// machine's setting.
 bool MayFollow(const struct stat& link, const struct stat& folder) {
     constexpr mode_t kShared = S_ISVTX | S_IWOTH;
     return (folder.st_mode & kShared) != kShared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
-Target Resolve(QByteArray path) {
+// Where a save goes: the file a symbolic link leads to, there or not yet, so that the link stays a link.
+struct Target {
+    // The folder the name is in, held open as the walk to it found it.
+    Descriptor folder;
+    QByteArray name;
+    // Of the file, where there is one.
+    std::optional<struct stat> status;
+    // Why there is nowhere to save; 0 where the folder is there, the file there or not yet.
+    int error = 0;
+    // It leads through a link that is not followed (MayFollow).
+    bool strangersLink = false;
+};
+
+// Puts the parts of `path` on the stack of those still to walk, the first on top. A path that ends in a
+// slash names a folder: its "." comes last, as the system wants one there.
+void PushParts(std::vector<QByteArray>& parts, const QByteArray& path) {
+    if (path.endsWith('/')) parts.emplace_back(".");
+    const QList<QByteArray> split = path.split('/');
+    for (auto part = split.crbegin(); part != split.crend(); ++part) {
+        if (!part->isEmpty()) parts.push_back(*part);
+    }
+}
+
+// Walks the path a part at a time as the system would, each part opened from the folder before it without
+// following a link, so that every link on the way, in the folders as in the last part, in the link's own
+// path as in the user's, meets MayFollow; and so that the folder reached, held open, stays the one the
+// walk checked, whatever link is put in place of a folder on the way afterwards. ".." after a link is the
+// folder above where the link leads.
+Target Resolve(const QByteArray& path) {
     // As many links as the system follows in one path before it gives up with ELOOP.
     constexpr int kMaxLinks = 40;
     Target target;
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        target.path = path;
-        if (lstat(path.constData(), &target.status) != 0) {
-            target.error = errno;
+    const auto failed = [&target](int error) {
+        target.error = error;
+        return std::move(target);
+    };
+    if (path.isEmpty()) return failed(ENOENT);
+    Descriptor folder = OpenPathOnly(AT_FDCWD, path.startsWith('/') ? "/" : ".");
+    if (!folder.IsOpen()) return failed(errno);
+    // Never empty here: a path or a link ends in a part, or in a slash that puts one there.
+    std::vector<QByteArray> parts;
+    PushParts(parts, path);
+    for (int links = 0;;) {
+        QByteArray part = std::move(parts.back());
+        parts.pop_back();
+        Descriptor next = OpenPathOnly(folder.Fd(), part.constData());
+        struct stat status {};
+        if (!next.IsOpen() || fstat(next.Fd(), &status) != 0) {
+            // Nothing there yet, in a folder that is: the save makes it.
+            if (errno != ENOENT || !parts.empty()) return failed(errno);
+            target.folder = std::move(folder);
+            target.name = std::move(part);
             return target;
         }
-        if (!S_ISLNK(target.status.st_mode)) return target;
-        struct stat folder {};
-        if (stat(FolderOf(path).constData(), &folder) != 0) {
-            target.error = errno;
+        if (S_ISLNK(status.st_mode)) {
+            struct stat where {};
+            if (fstat(folder.Fd(), &where) != 0) return failed(errno);
+            if (!MayFollow(status, where)) {
+                target.strangersLink = true;
+                return target;
+            }
+            if (++links > kMaxLinks) return failed(ELOOP);
+            char to[PATH_MAX];
+            const ssize_t n = readlinkat(next.Fd(), "", to, sizeof to);
+            if (n < 0) return failed(errno);
+            // The system follows an empty link nowhere.
+            if (n == 0) return failed(ENOENT);
+            if (n == ssize_t(sizeof to)) return failed(ENAMETOOLONG);
+            if (to[0] == '/' && !(folder = OpenPathOnly(AT_FDCWD, "/")).IsOpen()) return failed(errno);
+            PushParts(parts, QByteArray(to, n));
+        } else if (parts.empty()) {
+            target.folder = std::move(folder);
+            target.name = std::move(part);
+            target.status = status;
             return target;
+        } else if (!S_ISDIR(status.st_mode)) {
+            return failed(ENOTDIR);
+        } else {
+            folder = std::move(next);
         }
-        if (!MayFollow(target.status, folder)) {
-            target.strangersLink = true;
-            return target;
-        }
-        char to[PATH_MAX];
-        const ssize_t n = readlink(path.constData(), to, sizeof to);
-        if (n < 0 || n == ssize_t(sizeof to)) {
-            target.error = n < 0 ? errno : ENAMETOOLONG;
-            return target;
-        }
-        path = to[0] == '/' ? QByteArray(to, n) : FolderOf(path) + '/' + QByteArray(to, n);
     }
-    target.error = ELOOP;
-    return target;
 }
 
 }  // namespace
@@ -470,18 +541,15 @@ std::optional<SaveFailure> WriteScriptFile(const QString& path, const QString& t
         return SaveError(
             path, QStringLiteral("it leads through another user's link in a folder that others may write"));
     }
-    const bool exists = target.error == 0;
-    if (!exists && target.error != ENOENT) return SaveError(path, SystemReason(target.error));
-    if (exists && S_ISDIR(target.status.st_mode)) {
+    if (target.error != 0) return SaveError(path, SystemReason(target.error));
+    const std::optional<struct stat>& old = target.status;
+    if (old && S_ISDIR(old->st_mode)) {
         return SaveError(path, QStringLiteral("a folder of that name is in the way"));
     }
     // Not even opened: opening a pipe waits for a reader.
-    if (exists && !S_ISREG(target.status.st_mode))
-        return SaveError(path, QStringLiteral("it is not a regular file"));
+    if (old && !S_ISREG(old->st_mode)) return SaveError(path, QStringLiteral("it is not a regular file"));
     const QByteArray bytes = (byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + text.toUtf8();
-    // A new file in its place would part it from its other names.
-    if (exists && target.status.st_nlink > 1) return WriteInPlace(path, target.path, target.status, bytes);
-    return Replace(path, target.path, bytes, exists ? &target.status : nullptr);
+    return SaveFound(path, target.folder.Fd(), target.name, old ? &*old : nullptr, bytes);
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -1,5 +1,6 @@
 #include "motion/script_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -147,6 +148,9 @@ protected:
                 status.st_ino,
                 status.st_nlink,
                 AttributesOf(Native(name))};
+    }
+    void Rename(const QString& from, const QString& to) const {
+        ASSERT_EQ(rename(Native(from).constData(), Native(to).constData()), 0);
     }
     // Everything in the folder, hidden files (such as a temporary file left behind) included.
     QStringList Entries(const QString& folder = ".") const {
@@ -400,64 +404,102 @@ TEST_F(ScriptFileTest, ASymbolicLinkStaysALinkAndItsFileTakesTheText) {
 }
 
 // In a sticky folder that others may write, a link leads a save on only where it is the saving user's or the
-// folder owner's: anyone else's may have been left there to turn root's save onto a file of root's.
+// folder owner's: anyone else's may have been left there to turn root's save onto a file of root's, whether
+// it stands for the file or for a folder on the way to it, in the name saved or in where a link leads.
 TEST_F(ScriptFileTest, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to other users";
+    constexpr mode_t kShared = S_ISVTX | 0777;
+    const uid_t self = geteuid();
+    const QByteArray privateFolder = Native("private");
     const struct {
         const char* name;
         mode_t folderMode;
         uid_t linkOwner;
-        const char* file;     // in a folder only root may enter, where the link in the shared folder leads
-        bool throughOwnLink;  // reached through a link of the saving user's outside the shared folder
+        QByteArray to;      // where "shared/link" leads
+        const char* own;    // where "own", a link of the saving user's outside the shared folder, leads
+        const char* saved;  // the name saved
+        const char* file;   // in "private", which only root may enter: where the text goes when followed
         bool followed;
     } cases[] = {
-        {"another user's link", S_ISVTX | 0777, kOtherUser, "secret.txt", false, false},
-        {"another user's dangling link", S_ISVTX | 0777, kOtherUser, "new.txt", false, false},
-        {"the second link of a chain", S_ISVTX | 0777, kOtherUser, "secret.txt", true, false},
-        {"the folder owner's link", S_ISVTX | 0777, kFolderOwner, "secret.txt", false, true},
-        {"the saving user's link", S_ISVTX | 0777, geteuid(), "secret.txt", false, true},
-        {"a folder without the sticky bit", 0777, kOtherUser, "secret.txt", false, true},
-        {"a sticky folder others may not write", S_ISVTX | 0775, kOtherUser, "secret.txt", false, true},
+        {"another user's link", kShared, kOtherUser, "../private/secret.txt", nullptr, "shared/link",
+         "secret.txt", false},
+        {"another user's dangling link", kShared, kOtherUser, "../private/new.txt", nullptr, "shared/link",
+         "new.txt", false},
+        {"the second link of a chain", kShared, kOtherUser, "../private/secret.txt", "shared/link", "own",
+         "secret.txt", false},
+        {"the folder owner's link", kShared, kFolderOwner, "../private/secret.txt", nullptr, "shared/link",
+         "secret.txt", true},
+        {"the saving user's link", kShared, self, "../private/secret.txt", nullptr, "shared/link",
+         "secret.txt", true},
+        {"a folder without the sticky bit", 0777, kOtherUser, "../private/secret.txt", nullptr, "shared/link",
+         "secret.txt", true},
+        {"a sticky folder others may not write", S_ISVTX | 0775, kOtherUser, "../private/secret.txt", nullptr,
+         "shared/link", "secret.txt", true},
+        // A folder on the way: the user moved his folder away and left a link of his in its place.
+        {"another user's link for a folder", kShared, kOtherUser, "../private", nullptr,
+         "shared/link/secret.txt", "secret.txt", false},
+        {"another user's link for a folder, no file yet", kShared, kOtherUser, "../private", nullptr,
+         "shared/link/new.txt", "new.txt", false},
+        {"another user's link for a folder, full name", kShared, kOtherUser, privateFolder, nullptr,
+         "shared/link/secret.txt", "secret.txt", false},
+        // ".." after a link is the folder above where it leads: the link is passed through, not dropped.
+        {"another user's link for a folder, then ..", kShared, kOtherUser, "../private/inner", nullptr,
+         "shared/link/../secret.txt", "secret.txt", false},
+        {"another user's link in where a link leads", kShared, kOtherUser, "../private",
+         "shared/link/secret.txt", "own", "secret.txt", false},
+        {"the folder owner's link for a folder", kShared, kFolderOwner, "../private", nullptr,
+         "shared/link/secret.txt", "secret.txt", true},
+        {"the folder owner's link for a folder, no file yet", kShared, kFolderOwner, "../private", nullptr,
+         "shared/link/new.txt", "new.txt", true},
+        {"the folder owner's link for a folder, then ..", kShared, kFolderOwner, "../private/inner", nullptr,
+         "shared/link/../secret.txt", "secret.txt", true},
+        {"the saving user's link for a folder, full name", kShared, self, privateFolder, nullptr,
+         "shared/link/secret.txt", "secret.txt", true},
+        {"the saving user's link in where a link leads", kShared, self, "../private",
+         "shared/link/secret.txt", "own", "secret.txt", true},
+        {"a link for a folder, no sticky bit", 0777, kOtherUser, "../private", nullptr,
+         "shared/link/secret.txt", "secret.txt", true},
+        {"a link for a folder, a sticky folder others may not write", S_ISVTX | 0775, kOtherUser,
+         "../private", nullptr, "shared/link/secret.txt", "secret.txt", true},
     };
     const QByteArray secret = Numbered(2000, "M,1,90,");
     const QString text = QStringLiteral("TorqueON(1)\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeFolder("private");
-        ASSERT_EQ(chmod(Native("private").constData(), 0700), 0);
+        ASSERT_EQ(chmod(privateFolder.constData(), 0700), 0);
+        MakeFolder("private/inner");
         Put("private/secret.txt", secret);
         ASSERT_EQ(chmod(Native("private/secret.txt").constData(), 0600), 0);
         MakeFolder("shared");
         ASSERT_EQ(chown(Native("shared").constData(), kFolderOwner, kFolderOwner), 0);
         ASSERT_EQ(chmod(Native("shared").constData(), c.folderMode), 0);
-        const QByteArray to = "../private/" + QByteArray(c.file);
-        ASSERT_EQ(symlink(to.constData(), Native("shared/link.txt").constData()), 0);
-        ASSERT_EQ(lchown(Native("shared/link.txt").constData(), c.linkOwner, c.linkOwner), 0);
-        QString name = "shared/link.txt";
-        if (c.throughOwnLink) {
-            name = "own.txt";
-            ASSERT_EQ(symlink("shared/link.txt", Native(name).constData()), 0);
+        ASSERT_EQ(symlink(c.to.constData(), Native("shared/link").constData()), 0);
+        ASSERT_EQ(lchown(Native("shared/link").constData(), c.linkOwner, c.linkOwner), 0);
+        if (c.own) {
+            ASSERT_EQ(symlink(c.own, Native("own").constData()), 0);
         }
         const FileState before = State("private/secret.txt");
-        const FileState link = State("shared/link.txt");
+        const FileState link = State("shared/link");
         const QStringList entries = Entries("private");
 
-        const std::optional<QString> error = Message(WriteScriptFile(Path(name), text));
-        EXPECT_EQ(State("shared/link.txt"), link);
-        EXPECT_EQ(Entries("shared"), QStringList{"link.txt"});
+        const std::optional<QString> error = Message(WriteScriptFile(Path(c.saved), text));
+        EXPECT_EQ(State("shared/link"), link);
+        EXPECT_EQ(Entries("shared"), QStringList{"link"});
         if (c.followed) {
             EXPECT_EQ(error, std::nullopt);
             EXPECT_EQ(Bytes("private/" + QString(c.file)), text.toUtf8());
         } else {
             EXPECT_EQ(error,
-                      "Could not save “" + ScriptFileName(name) +
+                      "Could not save “" + ScriptFileName(c.saved) +
                           "”: it leads through another user's link in a folder that others may write.");
             EXPECT_EQ(State("private/secret.txt"), before);
             EXPECT_EQ(Entries("private"), entries);
         }
+        EXPECT_EQ(Entries("private/inner"), QStringList());
         ASSERT_TRUE(QDir(Path("private")).removeRecursively());
         ASSERT_TRUE(QDir(Path("shared")).removeRecursively());
-        QFile::remove(Path("own.txt"));
+        QFile::remove(Path("own"));
     }
 }
 
@@ -567,50 +609,163 @@ TEST_F(ScriptFileTest, ASavedFileKeepsItsOwnerGroupModeAndLinks) {
     }
 }
 
-// Written in place, the file is the one the save found: where its name has since been given to a link or to
-// another file, nothing is written, lest the save land on a file its user could not otherwise write.
-TEST_F(ScriptFileTest, AFileWrittenInPlaceIsTheOneTheSaveFound) {
+// The file saved is the one the save found, written in place or replaced: where its name has since been
+// given to a link or to another file, nothing is written, lest the save land on a file its user could not
+// otherwise write; and where its folder has been given to a link, the save stays in the folder it found.
+TEST_F(ScriptFileTest, AFileSavedIsTheOneTheSaveFound) {
+    const QString saved = Path("folder/walk.txt");
     const struct {
         const char* name;
-        std::function<void()> swap;  // done once the save has the file's status
+        // Once the save has its folder open and the file's status, as after resolving "folder/walk.txt".
+        std::function<std::optional<SaveFailure>(int folder, const struct stat& found,
+                                                 const QByteArray& text)>
+            save;
+        bool inPlace;
+    } routes[] = {
+        {"written in place",
+         [saved](int folder, const struct stat& found, const QByteArray& text) {
+             return WriteInPlace(saved, folder, "walk.txt", found, text);
+         },
+         true},
+        {"replaced",
+         [saved](int folder, const struct stat& found, const QByteArray& text) {
+             return SaveFound(saved, folder, "walk.txt", &found, text);
+         },
+         false},
+    };
+    const auto symlink = [this](const char* to, const QString& name) {
+        ASSERT_EQ(::symlink(to, Native(name).constData()), 0);
+    };
+    const QString swapped =
+        "Could not save “walk.txt”: it was replaced by another file while it was being saved.";
+    const struct {
+        const char* name;
+        std::function<void()> swap;  // done once the save has found the file
         std::optional<QString> error;
+        QString written = "folder/walk.txt";  // where the text goes when saved
     } cases[] = {
         {"still the same file", [] {}, std::nullopt},
         {"now a link to another file",
-         [this] {
-             ASSERT_EQ(rename(Native("walk.txt").constData(), Native("moved.txt").constData()), 0);
-             ASSERT_EQ(symlink("other.txt", Native("walk.txt").constData()), 0);
+         [&] {
+             Rename("folder/walk.txt", "folder/moved.txt");
+             symlink("other.txt", "folder/walk.txt");
          },
-         "Could not save “walk.txt”: it was replaced by another file while it was being saved."},
+         swapped},
         // Not opened through a link even to the file itself.
         {"now a link to the same file",
-         [this] {
-             ASSERT_EQ(rename(Native("walk.txt").constData(), Native("moved.txt").constData()), 0);
-             ASSERT_EQ(symlink("moved.txt", Native("walk.txt").constData()), 0);
+         [&] {
+             Rename("folder/walk.txt", "folder/moved.txt");
+             symlink("moved.txt", "folder/walk.txt");
          },
-         "Could not save “walk.txt”: it was replaced by another file while it was being saved."},
+         swapped},
         {"now another file",
-         [this] {
-             ASSERT_EQ(rename(Native("walk.txt").constData(), Native("moved.txt").constData()), 0);
-             ASSERT_EQ(rename(Native("other.txt").constData(), Native("walk.txt").constData()), 0);
+         [&] {
+             Rename("folder/walk.txt", "folder/moved.txt");
+             Rename("folder/other.txt", "folder/walk.txt");
          },
-         "Could not save “walk.txt”: it was replaced by another file while it was being saved."},
+         swapped},
+        // As another user may do in a sticky folder that others may write, leading a save by name to a
+        // folder of root's.
+        {"its folder now a link to another",
+         [&] {
+             Rename("folder", "moved");
+             symlink("elsewhere", "folder");
+         },
+         std::nullopt, "moved/walk.txt"},
+    };
+    // Each name in the test's folder and in the folders in it (not through a link), with its state.
+    const auto everything = [this] {
+        std::map<QString, FileState> states;
+        for (const QString& entry : Entries()) {
+            states[entry] = State(entry);
+            if (!S_ISDIR(states[entry].mode)) continue;
+            for (const QString& inner : Entries(entry)) {
+                states[entry + "/" + inner] = State(entry + "/" + inner);
+            }
+        }
+        return states;
     };
     const QByteArray text = Numbered(300, "TorqueON(");
+    for (const auto& route : routes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << route.name << ", " << c.name);
+            MakeFolder("folder");
+            MakeFolder("elsewhere");
+            Put("folder/walk.txt", Numbered(200, "M,1,90,"));
+            Put("folder/other.txt", Numbered(200, "M,2,45,"));
+            Put("elsewhere/walk.txt", Numbered(200, "M,3,30,"));
+            const int folder = open(Native("folder").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            struct stat found {};
+            ASSERT_EQ(lstat(Native("folder/walk.txt").constData(), &found), 0);
+            ASSERT_NO_FATAL_FAILURE(c.swap());
+            std::map<QString, FileState> expected = everything();
+
+            EXPECT_EQ(Message(route.save(folder, found, text)), c.error);
+            close(folder);
+            if (!c.error) {
+                FileState& written = expected[c.written];
+                written.bytes = text;
+                if (!route.inPlace) {
+                    EXPECT_NE(State(c.written).inode, written.inode);
+                    written.inode = State(c.written).inode;
+                }
+            }
+            EXPECT_EQ(everything(), expected);
+            for (const QString& entry : Entries()) {
+                ASSERT_TRUE(QFile::remove(Path(entry)) || QDir(Path(entry)).removeRecursively());
+            }
+        }
+    }
+}
+
+// A temporary file given to the old file's owner goes back to its maker through its descriptor, never by
+// name: in a sticky folder that owner may rename it and put any file under its name by then, even a link to
+// a third user's file, which would become the maker's.
+TEST_F(ScriptFileTest, ATemporaryFileIsTakenBackThroughItsDescriptor) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+    constexpr uid_t kThirdUser = 4245;
+    const struct {
+        const char* name;
+        std::function<void()> meddle;  // what the file's new owner may do before it is taken back
+        QStringList left;              // in the folder afterwards
+    } cases[] = {
+        {"left as it was", [] {}, {"third.txt"}},
+        {"renamed", [&] { Rename("shared/.save-test", "shared/kept"); }, {"kept", "third.txt"}},
+        {"renamed, a third user's file linked under its name",
+         [&] {
+             Rename("shared/.save-test", "shared/kept");
+             ASSERT_EQ(link(Native("shared/third.txt").constData(), Native("shared/.save-test").constData()),
+                       0);
+         },
+         {"kept", "third.txt"}},
+    };
+    const Owner maker{geteuid(), getegid()};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Put("walk.txt", Numbered(200, "M,1,90,"));
-        Put("other.txt", Numbered(200, "M,2,45,"));
-        struct stat found {};
-        ASSERT_EQ(lstat(Native("walk.txt").constData(), &found), 0);
-        ASSERT_NO_FATAL_FAILURE(c.swap());
-        std::map<QString, FileState> expected;
-        for (const QString& entry : Entries()) expected[entry] = State(entry);
+        MakeFolder("shared");
+        ASSERT_EQ(chown(Native("shared").constData(), kFolderOwner, kFolderOwner), 0);
+        ASSERT_EQ(chmod(Native("shared").constData(), S_ISVTX | 0777), 0);
+        Put("shared/third.txt", "M,1,90,500\n");
+        ASSERT_EQ(chown(Native("shared/third.txt").constData(), kThirdUser, kThirdUser), 0);
+        const FileState third = State("shared/third.txt");
+        const int folder = open(Native("shared").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        const int temp = openat(folder, ".save-test", O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(temp, 0);
+        ASSERT_EQ(fchown(temp, kOtherUser, kOtherGroup), 0);
+        ASSERT_NO_FATAL_FAILURE(c.meddle());
 
-        EXPECT_EQ(Message(WriteInPlace(Path("walk.txt"), Native("walk.txt"), found, text)), c.error);
-        if (!c.error) expected["walk.txt"].bytes = text;
-        for (const auto& [entry, state] : expected) EXPECT_EQ(State(entry), state) << entry.toStdString();
-        for (const QString& entry : Entries()) ASSERT_TRUE(QFile::remove(Path(entry)));
+        RemoveTemporary(folder, ".save-test", temp, maker);
+        struct stat own {};
+        ASSERT_EQ(fstat(temp, &own), 0);
+        EXPECT_EQ(own.st_uid, maker.user);
+        EXPECT_EQ(own.st_gid, maker.group);
+        EXPECT_EQ(State("shared/third.txt"), third);
+        EXPECT_EQ(Entries("shared"), c.left);
+        close(temp);
+        close(folder);
+        ASSERT_TRUE(QDir(Path("shared")).removeRecursively());
     }
 }
 
