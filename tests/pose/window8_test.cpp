@@ -460,16 +460,14 @@ TEST_F(PosePanelBusTest, APendingMoveDiesWithThePanel) {
     };
     const Case cases[] = {
         {"close box", [](Window8* w) { w->close(); }},
-        {"File > Close",
-         [](Window8* w) {
-             ASSERT_TRUE(BringToFront(w));
-             MenuBar1::Instance()->Item("FileClose")->trigger();
-         }},
+        {"File > Close", [](Window8*) { MenuBar1::Instance()->Item("FileClose")->trigger(); }},
         {"motion editor closed", [](Window8*) { Window9::ImplicitInstance()->close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window8* w = freshPanel();
+        // In front before the move is pending: the wait for it would let the move's timer run out.
+        ASSERT_TRUE(BringToFront(w));
         w->AutoApply->setChecked(true);
         w->ServoCB[0]->setChecked(true);
         w->ServoSL[0]->setValue(200);
