@@ -122,6 +122,18 @@ std::optional<QString> ScriptEdit::RefusalOf(const std::optional<Replacement>& e
     return edit ? RefusalOfReplacing(edit->from, edit->to, edit->text) : std::nullopt;
 }
 
+ScriptEdit::Replacement ScriptEdit::Selected(const QTextCursor& cursor, QString text) {
+    return {cursor.selectionStart(), cursor.selectionEnd(), std::move(text)};
+}
+
+ScriptEdit::Replacement ScriptEdit::AfterTakingOut(int start, int end, int from, int to, QString text) const {
+    // Back in the text as it is now: the places after the stretch taken out lie its length further on.
+    if (to <= start) return {from, end, text + TextBetween(to, start)};
+    const int shift = end - start;
+    if (from >= start) return {start, to + shift, TextBetween(end, from + shift) + text};
+    return {from, to + shift, std::move(text)};
+}
+
 QString ScriptEdit::TextBetween(int from, int to) const {
     QTextCursor cursor(document());
     cursor.setPosition(from);
@@ -186,20 +198,16 @@ bool TypesText(const QKeyEvent* key) {
 std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfKey(const QKeyEvent* key) const {
     if (isReadOnly()) return std::nullopt;
     const QTextCursor cursor = textCursor();
-    const auto replacing = [&cursor](QString text) {
-        return Replacement{cursor.selectionStart(), cursor.selectionEnd(), std::move(text)};
-    };
     // The selection, or what a copy of the caret takes when moved so.
     const auto taking = [&cursor](QTextCursor::MoveOperation move) {
         QTextCursor reach = cursor;
         if (!reach.hasSelection()) reach.movePosition(move, QTextCursor::KeepAnchor);
-        return Replacement{reach.selectionStart(), reach.selectionEnd(), {}};
+        return Selected(reach);
     };
     // Backspace takes the character before, both halves of a surrogate pair, not all that the caret
     // steps over.
     const auto previousCharacter = [this, &cursor] {
-        if (cursor.hasSelection() || cursor.position() == 0)
-            return Replacement{cursor.selectionStart(), cursor.selectionEnd(), {}};
+        if (cursor.hasSelection() || cursor.position() == 0) return Selected(cursor);
         int from = cursor.position() - 1;
         if (from > 0 && document()->characterAt(from).isLowSurrogate() &&
             document()->characterAt(from - 1).isHighSurrogate()) {
@@ -217,12 +225,13 @@ std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfKey(const QKeyEvent* ke
     if (key->key() == Qt::Key_Backspace &&
         !(key->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier)))
         return previousCharacter();
-    if (key->matches(QKeySequence::InsertParagraphSeparator)) return replacing(QStringLiteral("\n"));
-    if (key->matches(QKeySequence::InsertLineSeparator)) return replacing(QString(QChar::LineSeparator));
-    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-        key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)) {
-        return std::nullopt;
-    }
+    if (key->matches(QKeySequence::InsertParagraphSeparator)) return Selected(cursor, QStringLiteral("\n"));
+    if (key->matches(QKeySequence::InsertLineSeparator))
+        return Selected(cursor, QString(QChar::LineSeparator));
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return std::nullopt;
+    // Judged before it runs, so that a refused cut leaves the clipboard as it was.
+    if (key->matches(QKeySequence::Cut)) return Selected(cursor);
+    if (key->matches(QKeySequence::Paste)) return std::nullopt;
     if (key->matches(QKeySequence::Delete)) return taking(QTextCursor::NextCharacter);
     if (key->matches(QKeySequence::Backspace)) return previousCharacter();
     if (key->matches(QKeySequence::DeleteEndOfWord)) return taking(QTextCursor::NextWord);
@@ -236,16 +245,16 @@ std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfKey(const QKeyEvent* ke
                                ? QTextCursor::Right
                                : QTextCursor::EndOfBlock,
                            QTextCursor::KeepAnchor);
-        return Replacement{reach.selectionStart(), reach.selectionEnd(), {}};
+        return Selected(reach);
     }
     if (!TypesText(key)) return std::nullopt;
     // Typed over, the character after the caret goes.
     if (overwriteMode() && !cursor.hasSelection() && !cursor.atBlockEnd()) {
         QTextCursor reach = cursor;
         reach.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        return Replacement{reach.selectionStart(), reach.selectionEnd(), key->text()};
+        return Selected(reach, key->text());
     }
-    return replacing(key->text());
+    return Selected(cursor, key->text());
 }
 
 std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfInputMethod(const QInputMethodEvent* input) const {
@@ -258,7 +267,7 @@ std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfInputMethod(const QInpu
     if (!typing) return std::nullopt;
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    if (commit.isEmpty() && input->replacementLength() == 0) return Replacement{start, end, {}};
+    if (commit.isEmpty() && input->replacementLength() == 0) return Selected(cursor);
     // The stretch the text replaces, counted from the caret once the selection is out, in the text as it
     // is then; the editor does not move to a place beyond it.
     const int last = document()->characterCount() - 1 - (end - start);
@@ -267,11 +276,7 @@ std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfInputMethod(const QInpu
     int to = from + input->replacementLength();
     if (to < 0 || to > last) to = from;
     if (to < from) std::swap(from, to);
-    // Back in the text as it is now: the places after the selection lie its length further on.
-    if (to <= start) return Replacement{from, end, commit + TextBetween(to, start)};
-    const int shift = end - start;
-    if (from >= start) return Replacement{start, to + shift, TextBetween(end, from + shift) + commit};
-    return Replacement{from, to + shift, commit};
+    return AfterTakingOut(start, end, from, to, commit);
 }
 
 std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfMoveWithin(const QDropEvent* drop) const {
@@ -282,25 +287,14 @@ std::optional<ScriptEdit::Replacement> ScriptEdit::EditOfMoveWithin(const QDropE
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
     const int at = cursorForPosition(drop->position().toPoint()).position();
-    const QString text = source->text();
-    if (at < start) return Replacement{at, end, text + TextBetween(at, start)};
-    if (at > end) return Replacement{start, at, TextBetween(end, at) + text};
-    return Replacement{start, end, text};
+    // Where it lands once the selection is out: dropped within the selection, where the selection was.
+    const int landing = at < start ? at : at > end ? at - (end - start) : start;
+    return AfterTakingOut(start, end, landing, landing, source->text());
 }
 
 std::optional<QString> ScriptEdit::Insert(const QString& text) {
-    const QTextCursor cursor = textCursor();
-    if (std::optional<QString> reason =
-            RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), text)) {
-        return reason;
-    }
+    if (std::optional<QString> reason = RefusalOf(Selected(textCursor(), text))) return reason;
     return Guarded([this, &text] { insertPlainText(text); });
-}
-
-std::optional<QString> ScriptEdit::RefusalOfTakingSelection() const {
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection()) return std::nullopt;
-    return RefusalOfReplacing(cursor.selectionStart(), cursor.selectionEnd(), {});
 }
 
 void ScriptEdit::RunMenuCommand(const QString& verb, Check check, const std::function<void()>& command) {
@@ -309,7 +303,8 @@ void ScriptEdit::RunMenuCommand(const QString& verb, Check check, const std::fun
         return;
     }
     // Judged first, a refused cut leaves the clipboard as it was.
-    std::optional<QString> refusal = check == Check::Selection ? RefusalOfTakingSelection() : std::nullopt;
+    std::optional<QString> refusal =
+        check == Check::Selection ? RefusalOf(Selected(textCursor())) : std::nullopt;
     if (!refusal) refusal = Guarded(command);
     if (refusal) mReport(QStringLiteral("Could not %1: %2.").arg(verb, *refusal));
 }
@@ -379,10 +374,8 @@ bool ScriptEdit::event(QEvent* event) {
             // Undo and Redo move between texts that were all within the bounds.
             if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
                 return QPlainTextEdit::event(event);
-            // A cut is judged before it runs, so that a refused one leaves the clipboard as it was. A key
-            // that is not taken has nothing to say.
-            if (key->matches(QKeySequence::Cut) ? RefusalOfTakingSelection().has_value()
-                                                : RefusalOf(EditOfKey(key)).has_value()) {
+            // A key that is not taken has nothing to say.
+            if (RefusalOf(EditOfKey(key))) {
                 event->accept();
                 return true;
             }
@@ -457,8 +450,7 @@ void ScriptEdit::insertFromMimeData(const QMimeData* source) {
     const QString text = source->text();
     // A move within the script was judged whole before the drop.
     if (mInsertion != Insertion::MoveWithin) {
-        const QTextCursor at = textCursor();
-        mRefusal = RefusalOfReplacing(at.selectionStart(), at.selectionEnd(), text);
+        mRefusal = RefusalOf(Selected(textCursor(), text));
         if (mRefusal) {
             // A drop says why once it has ended.
             if (mInsertion == Insertion::Paste)

@@ -67,11 +67,14 @@ private:
     void RunMenuCommand(const QString& verb, Check check, const std::function<void()>& command);
     // Puts the selection back where an edit taken back may have moved it.
     void Select(int anchor, int position);
-    // Why taking the selection out would take the script past a bound (only joining lines can).
-    std::optional<QString> RefusalOfTakingSelection() const;
+    // The selection replaced by `text`, taken out where there is none.
+    static Replacement Selected(const QTextCursor& cursor, QString text = {});
+    // Taking the text from `start` to `end` out, then putting `text` in place of the stretch from `from` to
+    // `to` of the text as it is then, as one replacement in the text as it is now.
+    Replacement AfterTakingOut(int start, int end, int from, int to, QString text) const;
     // What the editor would do with a key, an input method's text or a move of the selection within the
-    // script: nullopt where it changes no text, or its change is judged elsewhere (a cut, a paste) or
-    // needs no judging (Undo, Redo).
+    // script: nullopt where it changes no text, or its change is judged elsewhere (a paste) or needs no
+    // judging (Undo, Redo).
     std::optional<Replacement> EditOfKey(const QKeyEvent* key) const;
     std::optional<Replacement> EditOfInputMethod(const QInputMethodEvent* input) const;
     std::optional<Replacement> EditOfMoveWithin(const QDropEvent* drop) const;
